@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The "*.tri" drawing file: reader and writer on streams and on a plain
+// description of the drawing, with no window or toolkit involved.
+namespace drawingfile
+{
+
+constexpr int kMaxTriangles = 10;
+
+struct Rgb
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const Rgb& other) const
+    {
+        return red == other.red && green == other.green && blue == other.blue;
+    }
+};
+
+struct Point
+{
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point& other) const { return x == other.x && y == other.y; }
+};
+
+struct TriangleData
+{
+    std::string name; // UTF-8, one token: no white space
+    std::array<Point, 3> corners{};
+    Rgb colour;        // components 0 to 255
+    int thickness = 0;
+    bool operator==(const TriangleData& other) const
+    {
+        return name == other.name && corners == other.corners && colour == other.colour &&
+               thickness == other.thickness;
+    }
+};
+
+struct Drawing
+{
+    Rgb background;                       // components 0 to 255
+    std::vector<TriangleData> triangles; // at most kMaxTriangles
+    bool operator==(const Drawing& other) const
+    {
+        return background == other.background && triangles == other.triangles;
+    }
+    bool operator!=(const Drawing& other) const { return !(*this == other); }
+};
+
+// Writes the drawing in the file's exact layout; false when the stream fails
+// or when the drawing holds more than kMaxTriangles triangles (then nothing is
+// written). Names are written byte for byte: the caller keeps them non-empty
+// and free of white space, or the file will not read back.
+bool Write(std::ostream& out, const Drawing& drawing);
+
+// Reads a whole drawing: white-space separated tokens, whatever the lines.
+// Colour components keep their low 8 bits; a name that is not valid UTF-8 is
+// taken as ISO 8859-1. Nothing after the last thickness is read. On a
+// malformed file (a count outside 0 to kMaxTriangles, a number that is not an
+// optional sign and decimal digits or does not fit an int, a file that ends
+// early) returns false, sets failbit and leaves `drawing` untouched.
+bool Read(std::istream& in, Drawing& drawing);
+
+enum class LoadResult
+{
+    Ok,
+    CannotOpen, // missing, not a regular file, or unreadable
+    Malformed,
+};
+
+// Reads the drawing file at `path`; `drawing` changes only on Ok.
+LoadResult Load(const std::string& path, Drawing& drawing);
+
+// Replaces the file at `path` (or, through symbolic links, the file that they
+// lead to) with a complete new one: the drawing goes to a temporary file in the
+// same folder, is flushed to disk, and takes the target's place in a single
+// rename. On any failure returns false, removes the temporary file and leaves
+// the old file as it was.
+bool Save(const std::string& path, const Drawing& drawing);
+
+} // namespace drawingfile

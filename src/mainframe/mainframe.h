@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <wx/colour.h>
+#include <wx/frame.h>
+
+#include "triangle/triangle.h"
+
+class OpenGLCanvas;
+class wxHtmlHelpController;
+class wxToolBar;
+class wxMenuBar;
+class wxMenu;
+class wxFileDialog;
+class VersionDialog;
+class EpaisseurDialog;
+class CouleurDialog;
+class TrianglesDialog;
+class TriPropDialog;
+
+constexpr int MAX_TRIANGLES = 10;
+
+// The main window. It owns the scene (up to ten triangles in drawing order,
+// the current thickness and colours, point entry and drawing mode), the
+// canvas, the help controller, the toolbar, the dialogs and the context menus.
+class CMainFrame : public wxFrame
+{
+public:
+    CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~CMainFrame() override;
+
+    void CreateMyToolbar();
+    void CreateMyDialogs();
+    wxHtmlHelpController* GetHelp() const { return help.get(); }
+
+    // Scene accessors.
+    int GetNumTri() const { return num_tri; }
+    int GetCurTrait() const { return cur_trait; }
+    bool IsDrawing() const { return drawing; }
+    int GetCurPoint() const { return cur_point; }
+    const wxColour& GetBgColor() const { return bg_color; }
+    const wxColour& GetCurColor() const { return cur_color; }
+    int GetSelTri() const { return sel_tri; }
+    // Slots 0 to 9; any other index prints "Erreur d'indice" and gives nullptr.
+    Triangle* GetTriangle(int index) const;
+    void SetCurTrait(int thickness) { cur_trait = thickness; }
+    void SetCurColor(int red, int green, int blue);
+    void SetBgColor(int red, int green, int blue);
+    void SetCurDraw(bool flag) { drawing = flag; }
+    void SetNumTri(int count) { num_tri = count; }
+    // The slot takes the record; an index outside 0 to 9 prints
+    // "Erreur d'indice" and stores nothing (the record is then released).
+    void SetTriangle(int index, std::unique_ptr<Triangle> record);
+
+    // Scene operations.
+    void AddPoint(int x, int y);
+    void ValidatePoint();
+    void UnDraw();
+    void MiseAJour();
+    void Actualiser();
+    int IsOnTriangle(int x, int y) const;
+    void UpTriangle(int index);
+    void DownTriangle(int index);
+    void SupprTri(int index);
+
+    // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
+    void PopupMenu(wxMouseEvent& event);
+    using wxFrame::PopupMenu;
+
+    // Shows the properties dialog for triangle index and applies its result.
+    void ShowTriProp(int index);
+
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnToolbar(wxCommandEvent& event);
+    void OnTrait(wxCommandEvent& event);
+    void OnColor(wxCommandEvent& event);
+    void OnBgColor(wxCommandEvent& event);
+    void OnManage(wxCommandEvent& event);
+    void OnVersion(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnDraw(wxCommandEvent& event);
+    void OnTriProp(wxCommandEvent& event);
+    void OnTriUp(wxCommandEvent& event);
+    void OnTriDown(wxCommandEvent& event);
+    void OnTriSuppr(wxCommandEvent& event);
+
+    // Windows and menus, for the commands and for tests.
+    OpenGLCanvas* GetCanvas() const { return canvas; }
+    wxToolBar* GetMyToolbar() const { return toolbar; }
+    wxMenu* GetMenuFond() const { return menu_fond.get(); }
+    wxMenu* GetMenuTri() const { return menu_tri.get(); }
+    VersionDialog* GetDlgVersion() const { return dlg_version; }
+    EpaisseurDialog* GetDlgEpaisseur() const { return dlg_epaisseur; }
+    CouleurDialog* GetDlgCouleur() const { return dlg_couleur; }
+    TrianglesDialog* GetDlgTriangles() const { return dlg_triangles; }
+    TriPropDialog* GetDlgTriProp() const { return dlg_triprop; }
+    wxFileDialog* GetDlgOpen() const { return dlg_open; }
+    wxFileDialog* GetDlgSave() const { return dlg_save; }
+
+private:
+    void CreateMenus();
+    void CreateDialogs();
+    void CreateFileDialogs();
+    void CreateContextMenus();
+
+    OpenGLCanvas* canvas = nullptr;
+    std::unique_ptr<wxHtmlHelpController> help;
+    wxToolBar* toolbar = nullptr;
+    wxMenuBar* menubar = nullptr;
+    int cur_trait = 2;
+    wxColour cur_color{0, 0, 0};
+    int sel_tri = -1;
+    int cur_point = 0;
+    bool drawing = false;
+    wxColour bg_color{50, 50, 200};
+    std::array<std::unique_ptr<Triangle>, MAX_TRIANGLES> triangles;
+    int num_tri = 0;
+    // Dialogs are child windows: the toolkit destroys them with the frame.
+    VersionDialog* dlg_version = nullptr;
+    EpaisseurDialog* dlg_epaisseur = nullptr;
+    CouleurDialog* dlg_couleur = nullptr;
+    TrianglesDialog* dlg_triangles = nullptr;
+    TriPropDialog* dlg_triprop = nullptr;
+    wxFileDialog* dlg_open = nullptr;
+    wxFileDialog* dlg_save = nullptr;
+    // Context menus are never attached to a window, so the frame owns them.
+    std::unique_ptr<wxMenu> menu_fond;
+    std::unique_ptr<wxMenu> menu_tri;
+
+    wxDECLARE_EVENT_TABLE();
+};

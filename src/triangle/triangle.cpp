@@ -1,0 +1,89 @@
+#include "triangle.h"
+
+#include <cstdint>
+
+int Triangle::nb_tri = 0;
+
+Triangle::Triangle() : name("Triangle") {}
+
+Triangle::Triangle(int thickness, const wxColour* colour)
+    : fill_colour(*colour), outline_width(thickness)
+{
+    ++nb_tri;
+    name = wxString::Format("Triangle_%d", nb_tri);
+}
+
+wxPoint& Triangle::Corner(int corner)
+{
+    if (corner == 1)
+        return corners[0];
+    if (corner == 2)
+        return corners[1];
+    return corners[2];
+}
+
+void Triangle::SetPoint(int corner, int x, int y)
+{
+    Corner(corner) = wxPoint(x, y);
+}
+
+wxPoint Triangle::GetPoint(int corner) const
+{
+    return const_cast<Triangle*>(this)->Corner(corner);
+}
+
+void Triangle::SetNom(const wxString& new_name)
+{
+    name = new_name;
+    for (auto it = name.begin(); it != name.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        // Any of these would split the name into several tokens on disk.
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            *it = '_';
+    }
+}
+
+void Triangle::SetNom(const char* new_name)
+{
+    SetNom(wxString::FromUTF8(new_name));
+}
+
+void Triangle::SetColor(int red, int green, int blue)
+{
+    fill_colour.Set(static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                    static_cast<unsigned char>(blue));
+}
+
+void Triangle::SetColor(const wxColour* colour)
+{
+    SetColor(colour->Red(), colour->Green(), colour->Blue());
+}
+
+namespace
+{
+// Coordinates from a hand-edited drawing can reach the whole 32-bit range:
+// the differences then need 33 bits and their products 66, more than even
+// 64-bit arithmetic holds, so the products are formed in 128 bits.
+using Wide = __int128;
+
+Wide EdgeSide(const wxPoint& a, const wxPoint& b, int px, int py)
+{
+    const Wide dx = std::int64_t{b.x} - a.x;
+    const Wide dy = std::int64_t{b.y} - a.y;
+    return dx * (std::int64_t{py} - a.y) - (std::int64_t{px} - a.x) * dy;
+}
+
+bool SameStrictSign(Wide a, Wide b)
+{
+    return (a > 0 && b > 0) || (a < 0 && b < 0);
+}
+} // namespace
+
+bool Triangle::IsPointInTriangle(int x, int y) const
+{
+    const Wide d1 = EdgeSide(corners[0], corners[1], x, y);
+    const Wide d2 = EdgeSide(corners[1], corners[2], x, y);
+    const Wide d3 = EdgeSide(corners[2], corners[0], x, y);
+    return SameStrictSign(d1, d2) && SameStrictSign(d2, d3);
+}

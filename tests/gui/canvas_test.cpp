@@ -1,0 +1,187 @@
+// What the canvas shows, read back from the screen after each repaint.
+
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/toolbar.h>
+
+#include "guitest.h"
+#include "mainframe/ids.h"
+#include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
+
+namespace
+{
+const wxColour kBackground(50, 50, 200);
+const wxColour kBlack(0, 0, 0);
+
+void AddFinished(CMainFrame& frame, const wxPoint& a, const wxPoint& b, const wxPoint& c,
+                 const wxColour& colour, int thickness)
+{
+    auto triangle = std::make_unique<Triangle>();
+    triangle->SetPoint(1, a.x, a.y);
+    triangle->SetPoint(2, b.x, b.y);
+    triangle->SetPoint(3, c.x, c.y);
+    triangle->SetColor(colour.Red(), colour.Green(), colour.Blue());
+    triangle->SetThickness(thickness);
+    const int index = frame.GetNumTri();
+    frame.SetTriangle(index, std::move(triangle));
+    frame.SetNumTri(index + 1);
+}
+
+void StartDrawing(CMainFrame& frame)
+{
+    frame.GetMyToolbar()->ToggleTool(ID_DRAW, true);
+    SendCommand(frame, ID_DRAW);
+}
+} // namespace
+
+class CanvasTest : public MainFrameTest
+{
+protected:
+    wxColour SceneColour(int x, int y)
+    {
+        const wxPoint pixel = SceneToPixel(*frame, x, y);
+        return CanvasPixel(*frame, pixel.x, pixel.y);
+    }
+
+    void SetCanvasSize(int width, int height)
+    {
+        frame->SetClientSize(width, height);
+        ASSERT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetClientSize() == wxSize(width, height); }))
+            << "canvas stayed at " << frame->GetCanvas()->GetClientSize().x << " x "
+            << frame->GetCanvas()->GetClientSize().y;
+        Flush();
+    }
+};
+
+TEST_F(CanvasTest, EmptySceneShowsOnlyTheBackground)
+{
+    const wxSize size = frame->GetCanvas()->GetClientSize();
+    for (const wxPoint& p : {wxPoint(0, 0), wxPoint(size.x / 2, size.y / 2), wxPoint(size.x - 1, size.y - 1)})
+        EXPECT_TRUE(ColourNear(CanvasPixel(*frame, p.x, p.y), kBackground)) << p.x << ", " << p.y;
+
+    frame->SetBgColor(255, 128, 0);
+    frame->Actualiser();
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(255, 128, 0)));
+}
+
+TEST_F(CanvasTest, FilledTriangleWithBlackOutlineCentredApexUp)
+{
+    AddFinished(*frame, {-50, -50}, {50, -50}, {0, 50}, wxColour(255, 0, 0), 3);
+    frame->Actualiser();
+
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(0, 40), wxColour(255, 0, 0))) << "apex is towards the top";
+    EXPECT_TRUE(ColourNear(SceneColour(0, -40), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(0, -50), kBlack)) << "bottom edge outlined";
+    EXPECT_TRUE(ColourNear(SceneColour(-25, 0), kBlack)) << "left edge outlined";
+    EXPECT_TRUE(ColourNear(SceneColour(0, 60), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(-45, 40), kBackground));
+}
+
+TEST_F(CanvasTest, LaterTriangleCoversFillAndOutlineOfEarlierOne)
+{
+    AddFinished(*frame, {-60, -60}, {60, -60}, {0, 60}, wxColour(255, 0, 0), 5);
+    AddFinished(*frame, {-100, -20}, {100, -20}, {0, -100}, wxColour(0, 255, 0), 1);
+    frame->Actualiser();
+
+    EXPECT_TRUE(ColourNear(SceneColour(0, 20), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(0, -40), wxColour(0, 255, 0))) << "overlap shows the later one";
+    EXPECT_TRUE(ColourNear(SceneColour(0, -60), wxColour(0, 255, 0)))
+        << "the earlier outline is hidden under the later fill";
+
+    frame->UpTriangle(1);
+    frame->Actualiser();
+    EXPECT_TRUE(ColourNear(SceneColour(0, -40), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack));
+}
+
+TEST_F(CanvasTest, RubberBandIsASegmentThenAClosedOutlineNeverFilled)
+{
+    frame->SetCurColor(255, 255, 0);
+    StartDrawing(*frame);
+    const auto click = [&](int x, int y) {
+        const wxPoint p = SceneToPixel(*frame, x, y);
+        SendCanvasMouse(*frame, wxEVT_LEFT_UP, p.x, p.y);
+    };
+    const auto move = [&](int x, int y) {
+        const wxPoint p = SceneToPixel(*frame, x, y);
+        SendCanvasMouse(*frame, wxEVT_MOTION, p.x, p.y);
+    };
+
+    click(-80, -60);
+    move(80, -60);
+    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack)) << "segment from corner 1 to the pointer";
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground));
+
+    click(80, -60);
+    move(0, 80);
+    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack));
+    EXPECT_TRUE(ColourNear(SceneColour(40, 10), kBlack)) << "edge from corner 2 to the pointer";
+    EXPECT_TRUE(ColourNear(SceneColour(-40, 10), kBlack)) << "closing edge back to corner 1";
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground)) << "no fill before the third release";
+
+    click(0, 80);
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), wxColour(255, 255, 0)));
+}
+
+TEST_F(CanvasTest, ConstructionOutlineDisappearsWhenDrawingIsSwitchedOff)
+{
+    StartDrawing(*frame);
+    const wxPoint a = SceneToPixel(*frame, -80, 0);
+    const wxPoint b = SceneToPixel(*frame, 80, 0);
+    SendCanvasMouse(*frame, wxEVT_LEFT_UP, a.x, a.y);
+    SendCanvasMouse(*frame, wxEVT_MOTION, b.x, b.y);
+    ASSERT_TRUE(ColourNear(SceneColour(0, 0), kBlack));
+
+    frame->GetMyToolbar()->ToggleTool(ID_DRAW, false);
+    SendCommand(*frame, ID_DRAW);
+    frame->Actualiser();
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground));
+    EXPECT_EQ(frame->GetCurPoint(), 1);
+}
+
+// On an odd size the projection spans exact halves: the pixel column and row
+// through the centre are centred on scene 0, so a one-pixel line along x = 0
+// and y = 0 covers exactly that column and that row.
+TEST_F(CanvasTest, OddSizeProjectionUsesExactHalves)
+{
+    // The menu bar keeps the window wider than 101 pixels; any odd size shows it.
+    SetCanvasSize(301, 201);
+    EXPECT_EQ(frame->GetCanvas()->ToScene({150, 100}), wxPoint(0, 0));
+    AddFinished(*frame, {0, 0}, {40, 0}, {0, 40}, wxColour(255, 255, 255), 1);
+    frame->Actualiser();
+
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 150, 80), kBlack)) << "column 150 holds x = 0";
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 149, 80), kBackground));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 151, 80), wxColour(255, 255, 255)));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 170, 100), kBlack)) << "row 100 holds y = 0";
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 170, 101), kBackground));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 170, 99), wxColour(255, 255, 255)));
+}
+
+// Run with GDK_SCALE=2 as well: the viewport must cover the whole canvas in
+// device pixels, with triangles drawn where the pointer placed them.
+TEST_F(CanvasTest, ScaledScreenDrawsOverTheWholeCanvas)
+{
+    const char* scaleVariable = std::getenv("GDK_SCALE");
+    if (scaleVariable && std::strcmp(scaleVariable, "2") == 0)
+    {
+        ASSERT_DOUBLE_EQ(frame->GetCanvas()->GetContentScaleFactor(), 2.0);
+    }
+
+    SetCanvasSize(300, 160);
+    StartDrawing(*frame);
+    for (const wxPoint& corner : {wxPoint(210, 10), wxPoint(290, 10), wxPoint(290, 70)})
+        SendCanvasMouse(*frame, wxEVT_LEFT_UP, corner.x, corner.y);
+    ASSERT_EQ(frame->GetNumTri(), 1);
+
+    const wxColour black = kBlack;
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 275, 20), black))
+        << "the triangle lies in the top-right corner, under the pointer's clicks";
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 220, 60), kBackground));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 299, 159), kBackground));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 50, 120), kBackground));
+}

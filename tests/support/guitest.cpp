@@ -1,0 +1,119 @@
+#include "guitest.h"
+
+#include <GL/gl.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/html/helpctrl.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "mainframe/ids.h"
+#include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    wxStopWatch watch;
+    while (!condition())
+    {
+        if (watch.Time() > milliseconds)
+            return false;
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void Flush(int milliseconds)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds)
+    {
+        wxYield();
+        wxMilliSleep(5);
+    }
+}
+
+CMainFrame* StartMainFrame()
+{
+    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
+    if (!frame->GetHelp()->Initialize("HELP"))
+    {
+        frame->Destroy();
+        throw std::runtime_error("the help book HELP is not in the working directory");
+    }
+    frame->CreateMyToolbar();
+    frame->CreateMyDialogs();
+    frame->Show(true);
+    if (!WaitFor([frame] { return frame->GetCanvas()->IsShownOnScreen(); }))
+        throw std::runtime_error("the main window never came on screen");
+    Flush();
+    return frame;
+}
+
+wxColour CanvasPixel(CMainFrame& frame, int x, int y)
+{
+    // The canvas's context is the only one and stays current after a repaint;
+    // the back buffer still holds the frame that the last swap showed.
+    const OpenGLCanvas& canvas = *frame.GetCanvas();
+    const double scale = canvas.GetContentScaleFactor();
+    const wxSize device = canvas.GetDeviceSize();
+    const int dx = static_cast<int>(x * scale);
+    const int dy = device.y - 1 - static_cast<int>(y * scale);
+    unsigned char rgba[4] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(dx, dy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return wxColour(rgba[0], rgba[1], rgba[2]);
+}
+
+wxPoint SceneToPixel(CMainFrame& frame, int x, int y)
+{
+    const wxSize size = frame.GetCanvas()->GetClientSize();
+    return wxPoint(x + size.x / 2, size.y / 2 - y);
+}
+
+void SendCanvasMouse(CMainFrame& frame, int eventType, int x, int y)
+{
+    OpenGLCanvas& canvas = *frame.GetCanvas();
+    wxMouseEvent event(eventType);
+    event.SetEventObject(&canvas);
+    event.SetId(canvas.GetId());
+    event.m_x = x;
+    event.m_y = y;
+    canvas.GetEventHandler()->ProcessEvent(event);
+}
+
+void SendCommand(CMainFrame& frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(event);
+}
+
+void MainFrameTest::SetUp()
+{
+    frame = StartMainFrame();
+}
+
+void MainFrameTest::TearDown()
+{
+    if (frame)
+    {
+        frame->Destroy();
+        Flush(20);
+    }
+}
+
+::testing::AssertionResult ColourNear(const wxColour& actual, const wxColour& expected,
+                                      int tolerance)
+{
+    const auto near = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    if (near(actual.Red(), expected.Red()) && near(actual.Green(), expected.Green()) &&
+        near(actual.Blue(), expected.Blue()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "colour (" << int(actual.Red()) << ", " << int(actual.Green()) << ", "
+           << int(actual.Blue()) << ") where (" << int(expected.Red()) << ", "
+           << int(expected.Green()) << ", " << int(expected.Blue()) << ") was expected";
+}
