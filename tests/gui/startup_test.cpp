@@ -1,14 +1,280 @@
+// Start-up: the main window, its menus and toolbar as the program shows
+// them, the shell's own commands, and a start without the help book.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
+
+extern char** environ;
 
 using StartupTest = MainFrameTest;
 
 TEST_F(StartupTest, WindowTitlePositionAndSize)
 {
     EXPECT_EQ(frame->GetTitle(), "Kavoru");
+    EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
     EXPECT_EQ(frame->GetSize(), wxSize(500, 500));
+    EXPECT_EQ(frame->GetCanvas()->GetId(), ID_CANVAS);
+    EXPECT_EQ(frame->GetCanvas()->GetName(), "GLCanva");
+    EXPECT_EQ(frame->GetCanvas()->GetClientSize(), frame->GetClientSize())
+        << "the canvas fills the client area";
+}
+
+namespace
+{
+struct MenuEntry
+{
+    int menu;
+    const char* label; // nullptr for a separator
+    int id;
+    wxItemKind kind;
+    bool enabled;
+    bool checked;
+};
+
+const MenuEntry kMenuEntries[] = {
+    {0, "Nouveau\tCtrl-N", ID_NEW, wxITEM_NORMAL, true, false},
+    {0, nullptr, 0, wxITEM_SEPARATOR, true, false},
+    {0, "Ouvrir\tCtrl-O", ID_OPEN, wxITEM_NORMAL, true, false},
+    {0, "Enregistrer\tCtrl-S", ID_SAVE, wxITEM_NORMAL, true, false},
+    {0, nullptr, 0, wxITEM_SEPARATOR, true, false},
+    {0, "Quitter\tCtrl-W", ID_EXIT, wxITEM_NORMAL, true, false},
+    {1, "Barre d'outils\tCtrl-B", ID_TOOLBAR, wxITEM_CHECK, true, true},
+    {2, "Couleur du fond\tCtrl-F", ID_BGCOLOR, wxITEM_NORMAL, true, false},
+    {2, "Epaisseur du trait\tCtrl-E", ID_TRAIT, wxITEM_NORMAL, true, false},
+    {2, "Couleur\tCtrl-C", ID_COLOR, wxITEM_NORMAL, true, false},
+    {2, "Gestion des triangles\tCtrl-G", ID_MANAGE, wxITEM_NORMAL, false, false},
+    {3, "Version\tCtrl-V", ID_VERSION, wxITEM_NORMAL, true, false},
+    {3, "Ouvrir l'aide\tCtrl-H", ID_HELP, wxITEM_NORMAL, true, false},
+};
+} // namespace
+
+TEST_F(StartupTest, MenuBarHoldsTheFourMenus)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    const char* titles[] = {"Fichier", "Affichage", "Options", "Aide"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+
+    size_t position[4] = {};
+    for (const MenuEntry& e : kMenuEntries)
+    {
+        const wxMenu* menu = bar->GetMenu(e.menu);
+        ASSERT_LT(position[e.menu], menu->GetMenuItemCount());
+        const wxMenuItem* item = menu->FindItemByPosition(position[e.menu]++);
+        const wxString where = wxString::Format("menu %d item %zu", e.menu, position[e.menu] - 1);
+        EXPECT_EQ(item->GetKind(), e.kind) << where;
+        if (!e.label)
+            continue;
+        EXPECT_EQ(item->GetItemLabel(), e.label) << where;
+        EXPECT_EQ(item->GetId(), e.id) << where;
+        EXPECT_EQ(item->GetHelp(), "") << where;
+        EXPECT_EQ(item->IsEnabled(), e.enabled) << where;
+        if (item->IsCheckable())
+        {
+            EXPECT_EQ(item->IsChecked(), e.checked) << where;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(position[i], bar->GetMenu(i)->GetMenuItemCount()) << "menu " << i;
+}
+
+TEST_F(StartupTest, ToolbarHoldsTheFourToolsAndASeparator)
+{
+    wxToolBar* toolbar = frame->GetMyToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(frame->GetToolBar(), toolbar);
+    EXPECT_EQ(toolbar->GetId(), ID_TOOLBAR_WINDOW);
+    EXPECT_EQ(toolbar->GetName(), "toolbar");
+    EXPECT_TRUE(toolbar->IsShown());
+    EXPECT_TRUE(toolbar->HasFlag(wxTB_HORIZONTAL));
+    EXPECT_FALSE(toolbar->HasFlag(wxTB_FLAT));
+    EXPECT_FALSE(toolbar->HasFlag(wxTB_TEXT));
+    EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(24, 24));
+
+    const struct
+    {
+        int id;
+        const char* label;
+        const char* shortHelp;
+        wxItemKind kind;
+    } tools[] = {
+        {ID_NEW, "Nouveau", "Nouveau dessin", wxITEM_NORMAL},
+        {ID_OPEN, "Ouvrir", "Ouvrir un dessin", wxITEM_NORMAL},
+        {ID_SAVE, "Enregistrer", "Sauver le dessin", wxITEM_NORMAL},
+        {wxID_SEPARATOR, "", "", wxITEM_SEPARATOR},
+        {ID_DRAW, "Dessiner", "", wxITEM_CHECK},
+    };
+    ASSERT_EQ(toolbar->GetToolsCount(), std::size(tools));
+    for (size_t i = 0; i < std::size(tools); ++i)
+    {
+        const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+        if (tools[i].kind == wxITEM_SEPARATOR)
+        {
+            EXPECT_TRUE(tool->IsSeparator());
+            continue;
+        }
+        EXPECT_EQ(tool->GetId(), tools[i].id) << i;
+        EXPECT_EQ(tool->GetLabel(), tools[i].label) << i;
+        EXPECT_EQ(tool->GetShortHelp(), tools[i].shortHelp) << i;
+        EXPECT_EQ(tool->GetLongHelp(), "") << i;
+        EXPECT_EQ(tool->GetKind(), tools[i].kind) << i;
+        EXPECT_TRUE(tool->IsEnabled()) << i;
+        EXPECT_FALSE(tool->IsToggled()) << i;
+        EXPECT_TRUE(tool->GetNormalBitmap().IsOk()) << i;
+        EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(24, 24)) << i;
+    }
+}
+
+TEST_F(StartupTest, ToolbarCommandHidesAndShowsTheToolbarAndStopsDrawing)
+{
+    wxToolBar* toolbar = frame->GetMyToolbar();
+    const int withToolbar = frame->GetCanvas()->GetClientSize().y;
+    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
+    SendCommand(*frame, ID_DRAW);
+    frame->AddPoint(0, 0);
+    frame->ValidatePoint();
+
+    SendCommand(*frame, ID_TOOLBAR);
+    EXPECT_FALSE(toolbar->IsShown());
+    EXPECT_EQ(frame->GetCurPoint(), 0);
+    EXPECT_FALSE(frame->IsDrawing());
+    EXPECT_FALSE(toolbar->GetToolState(ID_DRAW));
+    EXPECT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetClientSize().y > withToolbar; }))
+        << "the canvas takes the toolbar's space at once";
+    EXPECT_EQ(frame->GetCanvas()->GetClientSize(), frame->GetClientSize());
+
+    SendCommand(*frame, ID_TOOLBAR);
+    EXPECT_TRUE(toolbar->IsShown());
+    EXPECT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetClientSize().y == withToolbar; }));
+}
+
+// Ctrl-B typed for real: the toolkit flips the check mark with the toolbar.
+TEST_F(StartupTest, ToolbarAcceleratorKeepsTheCheckMarkInStep)
+{
+    wxUIActionSimulator simulator;
+    const wxPoint centre = frame->GetCanvas()->GetScreenRect().GetPosition() + wxPoint(100, 100);
+    simulator.MouseMove(centre);
+    frame->Raise();
+    frame->SetFocus();
+    Flush(100);
+
+    simulator.Char('b', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return !frame->GetMyToolbar()->IsShown(); }));
+    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_TOOLBAR));
+    simulator.Char('b', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMyToolbar()->IsShown(); }));
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_TOOLBAR));
+}
+
+TEST_F(StartupTest, HelpCommandOpensTheContentsAndStopsDrawing)
+{
+    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
+    SendCommand(*frame, ID_DRAW);
+    frame->AddPoint(0, 0);
+    frame->ValidatePoint();
+
+    SendCommand(*frame, ID_HELP);
+    EXPECT_EQ(frame->GetCurPoint(), 0);
+    EXPECT_FALSE(frame->IsDrawing());
+    wxHtmlHelpController* help = frame->GetHelp();
+    ASSERT_NE(help->GetFrame(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return help->GetFrame()->IsShown(); }));
+    help->GetFrame()->Close(true);
+    Flush();
+}
+
+TEST(StartupQuit, QuitClosesTheWindowAtOnce)
+{
+    CMainFrame* frame = StartMainFrame();
+    frame->AddPoint(0, 0);
+    bool destroyed = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == frame)
+            destroyed = true;
+        e.Skip();
+    });
+    SendCommand(*frame, ID_EXIT);
+    EXPECT_TRUE(WaitFor([&] { return destroyed; }));
+}
+
+// --- A start without the help book: the real program in an empty folder ---
+
+namespace
+{
+std::string RunShell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string VisibleWindow(const std::string& namePattern)
+{
+    return RunShell("xdotool search --onlyvisible --name '" + namePattern + "' 2>/dev/null | head -n 1");
+}
+} // namespace
+
+TEST(StartupWithoutHelp, ReportsTheErrorAndEndsWithoutAWindow)
+{
+    const char* program = std::getenv("KAVORU_PROGRAM");
+    ASSERT_NE(program, nullptr) << "KAVORU_PROGRAM names the built program";
+    char folder[] = "/tmp/kavoru-nohelp-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string errors = std::string(folder) + "/stderr.txt";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string script = std::string("cd '") + folder + "' && exec '" + program + "'";
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return !(box = VisibleWindow("^Kavoru Error$")).empty(); }, 15000))
+        << "the error box never appeared";
+    EXPECT_EQ(VisibleWindow("^Kavoru$"), "") << "the main window must not be shown";
+    box.erase(box.find_last_not_of('\n') + 1);
+    RunShell("xdotool windowfocus --sync " + box + " key Return");
+
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 15000))
+        << "the program did not end once the box was dismissed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+
+    FILE* file = std::fopen(errors.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char line[256] = {};
+    std::fgets(line, sizeof line, file);
+    std::fclose(file);
+    EXPECT_STREQ(line, "Cannot initialize the help system, aborting.\n");
+    RunShell(std::string("rm -rf '") + folder + "'");
 }

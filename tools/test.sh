@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the plain and the
+# sanitizer builds of each test program (each GUI program under an X server
+# of its own) and a bounded fuzzing run of the drawing-file reader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+bash tools/build.sh
+cd build
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
