@@ -1,0 +1,449 @@
+#include "drawingfile/drawingfile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drawingfile
+{
+namespace
+{
+
+// ---------------------------------------------------------------- writing
+
+// std::to_string formats like "%d": no locale, no digit grouping.
+void AppendValue(std::string& text, int value)
+{
+    text += std::to_string(value);
+    text += ' ';
+}
+
+void AppendColour(std::string& text, const Rgb& colour)
+{
+    AppendValue(text, colour.red);
+    AppendValue(text, colour.green);
+    AppendValue(text, colour.blue);
+    text += '\n';
+}
+
+void AppendTriangle(std::string& text, const TriangleData& triangle)
+{
+    text += triangle.name;
+    text += '\n';
+    for (const Point& corner : triangle.corners)
+    {
+        AppendValue(text, corner.x);
+        AppendValue(text, corner.y);
+    }
+    text += '\n';
+    AppendColour(text, triangle.colour);
+    AppendValue(text, triangle.thickness);
+    text += "\n\n";
+}
+
+// The whole file as text; false for a drawing that no reader would accept.
+bool Format(const Drawing& drawing, std::string& text)
+{
+    if (drawing.triangles.size() > static_cast<std::size_t>(kMaxTriangles))
+        return false;
+    text = std::to_string(drawing.triangles.size()) + '\n';
+    AppendColour(text, drawing.background);
+    text += '\n';
+    for (const TriangleData& triangle : drawing.triangles)
+        AppendTriangle(text, triangle);
+    return true;
+}
+
+// ---------------------------------------------------------------- names
+
+// Length of the UTF-8 sequence that starts with `lead`, 0 if no sequence may
+// start with it; [low, high] is the range allowed for the second byte, which
+// excludes overlong forms, surrogates and code points above U+10FFFF.
+std::size_t SequenceLength(unsigned char lead, unsigned char& low, unsigned char& high)
+{
+    low = 0x80;
+    high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        unsigned char low = 0;
+        unsigned char high = 0;
+        const std::size_t length = SequenceLength(static_cast<unsigned char>(text[i]), low, high);
+        if (length == 0 || text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Files from 8-bit systems hold names in ISO 8859-1, whose bytes are the
+// first 256 code points.
+std::string Latin1ToUtf8(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+        {
+            result += c;
+            continue;
+        }
+        result += static_cast<char>(0xC0 | (byte >> 6));
+        result += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- reading
+
+constexpr int kEof = std::char_traits<char>::eof();
+
+constexpr bool IsSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+int LowByte(int value) { return static_cast<int>(static_cast<unsigned>(value) & 0xFFu); }
+
+// Reads white-space separated tokens straight from the stream buffer. It stops
+// at the first byte that cannot belong to a valid file, and keeps no more than
+// one name in memory.
+class TokenReader
+{
+public:
+    explicit TokenReader(std::streambuf& buffer) : buffer_(buffer) {}
+
+    bool ReadInt(int& value)
+    {
+        int c = SkipSpace();
+        const bool negative = c == '-';
+        if (c == '-' || c == '+')
+            c = buffer_.snextc();
+        const std::int64_t limit = negative ? -std::int64_t{INT_MIN} : std::int64_t{INT_MAX};
+        std::int64_t magnitude = 0;
+        bool anyDigit = false;
+        for (; IsDigit(c); c = buffer_.snextc())
+        {
+            magnitude = magnitude * 10 + (c - '0');
+            if (magnitude > limit)
+                return false; // no need to read the rest of an overlong number
+            anyDigit = true;
+        }
+        // The byte after the digits is only looked at, so that nothing after
+        // the last value of the file is consumed.
+        if (!anyDigit || !(c == kEof || IsSpace(c)))
+            return false;
+        value = static_cast<int>(negative ? -magnitude : magnitude);
+        return true;
+    }
+
+    bool ReadColour(Rgb& colour)
+    {
+        int red = 0, green = 0, blue = 0;
+        if (!ReadInt(red) || !ReadInt(green) || !ReadInt(blue))
+            return false;
+        colour = Rgb{LowByte(red), LowByte(green), LowByte(blue)};
+        return true;
+    }
+
+    bool ReadName(std::string& name)
+    {
+        std::string raw;
+        for (int c = SkipSpace(); c != kEof && !IsSpace(c); c = buffer_.snextc())
+            raw += static_cast<char>(c);
+        if (raw.empty())
+            return false;
+        name = IsValidUtf8(raw) ? std::move(raw) : Latin1ToUtf8(raw);
+        return true;
+    }
+
+private:
+    // Returns the first byte after the white space, without consuming it.
+    int SkipSpace()
+    {
+        int c = buffer_.sgetc();
+        while (IsSpace(c))
+            c = buffer_.snextc();
+        return c;
+    }
+
+    std::streambuf& buffer_;
+};
+
+bool ReadTriangle(TokenReader& tokens, TriangleData& triangle)
+{
+    if (!tokens.ReadName(triangle.name))
+        return false;
+    for (Point& corner : triangle.corners)
+    {
+        if (!tokens.ReadInt(corner.x) || !tokens.ReadInt(corner.y))
+            return false;
+    }
+    return tokens.ReadColour(triangle.colour) && tokens.ReadInt(triangle.thickness);
+}
+
+bool ReadDrawing(TokenReader& tokens, Drawing& drawing)
+{
+    int count = 0;
+    if (!tokens.ReadInt(count) || count < 0 || count > kMaxTriangles)
+        return false;
+    if (!tokens.ReadColour(drawing.background))
+        return false;
+    drawing.triangles.resize(static_cast<std::size_t>(count));
+    for (TriangleData& triangle : drawing.triangles)
+    {
+        if (!ReadTriangle(tokens, triangle))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- files
+
+// A temporary file that is removed unless it has taken the target's place.
+class TempFile
+{
+public:
+    explicit TempFile(const std::string& folder)
+    {
+        const std::string pattern = folder + "/.kavoru-save-XXXXXX";
+        std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
+        fd_ = ::mkstemp(name.data());
+        if (fd_ >= 0)
+            path_ = name.data();
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+    // close() can report a deferred write error, so its result counts.
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+    bool RenameTo(const std::string& target)
+    {
+        if (std::rename(path_.c_str(), target.c_str()) != 0)
+            return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+std::string ParentFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ReadLink(const std::string& path, std::string& contents)
+{
+    for (std::size_t size = 256; size <= 65536; size *= 2)
+    {
+        std::vector<char> buffer(size);
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        if (static_cast<std::size_t>(length) < buffer.size())
+        {
+            contents.assign(buffer.data(), static_cast<std::size_t>(length));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Follows symbolic links from `path` to the file that they lead to, which may
+// not exist yet. Only the last component matters: rename() replaces a link
+// itself, not what it points to.
+bool ResolveLinks(const std::string& path, std::string& target)
+{
+    constexpr int kMaxLinks = 40; // as the kernel's own limit, to stop loops
+    std::string current = path;
+    for (int links = 0; links <= kMaxLinks; ++links)
+    {
+        struct stat status{};
+        if (::lstat(current.c_str(), &status) != 0)
+        {
+            target = current;
+            return errno == ENOENT;
+        }
+        if (!S_ISLNK(status.st_mode))
+        {
+            target = current;
+            return true;
+        }
+        std::string link;
+        if (!ReadLink(current, link) || link.empty())
+            return false;
+        current = link.front() == '/' ? link : ParentFolder(current) + '/' + link;
+    }
+    return false;
+}
+
+// The program has one thread, so reading the umask by setting it back is safe.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Permission bits for the new file: the old file's, or those of a file that
+// open() would create. Anything but a regular file is refused.
+bool TargetMode(const std::string& target, mode_t& mode)
+{
+    struct stat status{};
+    if (::stat(target.c_str(), &status) != 0)
+    {
+        mode = NewFileMode();
+        return errno == ENOENT;
+    }
+    mode = status.st_mode & 0777;
+    return S_ISREG(status.st_mode);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder;
+// the new file is in place by then, so this is done on a best-effort basis.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool Write(std::ostream& out, const Drawing& drawing)
+{
+    std::string text;
+    if (!Format(drawing, text))
+        return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool Read(std::istream& in, Drawing& drawing)
+{
+    const std::istream::sentry sentry(in, true);
+    if (!sentry)
+        return false;
+    TokenReader tokens(*in.rdbuf());
+    Drawing result;
+    if (!ReadDrawing(tokens, result))
+    {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    drawing = std::move(result);
+    return true;
+}
+
+LoadResult Load(const std::string& path, Drawing& drawing)
+{
+    // An ifstream opens a folder without complaint, and a FIFO would block.
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return LoadResult::CannotOpen;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return LoadResult::CannotOpen;
+    return Read(in, drawing) ? LoadResult::Ok : LoadResult::Malformed;
+}
+
+bool Save(const std::string& path, const Drawing& drawing)
+{
+    std::string text;
+    std::string target;
+    mode_t mode = 0;
+    if (path.empty() || !Format(drawing, text) || !ResolveLinks(path, target) ||
+        !TargetMode(target, mode))
+        return false;
+
+    const std::string folder = ParentFolder(target);
+    TempFile temp(folder);
+    if (!temp.IsOpen())
+        return false;
+    // mkstemp makes the file 0600; fchmod is not subject to the umask.
+    if (::fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), text) || ::fsync(temp.Fd()) != 0 ||
+        !temp.Close() || !temp.RenameTo(target))
+        return false;
+    SyncFolder(folder);
+    return true;
+}
+
+} // namespace drawingfile

@@ -1,0 +1,136 @@
+// libFuzzer target for the drawing-file reader: any input either leaves the
+// drawing untouched or gives a drawing that the writer saves and the reader
+// reads back unchanged.
+#include "drawingfile/drawingfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace
+{
+
+using drawingfile::Drawing;
+
+void Check(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "drawingfile_fuzz: broken invariant: %s\n", what);
+    std::abort();
+}
+
+Drawing Prefilled()
+{
+    Drawing drawing;
+    drawing.background = {7, 8, 9};
+    drawing.triangles = {{"avant", {{{1, 2}, {3, 4}, {5, 6}}}, {10, 20, 30}, 4}};
+    return drawing;
+}
+
+// Hands out one byte per refill, so every token crosses buffer boundaries.
+class TrickleBuffer : public std::streambuf
+{
+public:
+    explicit TrickleBuffer(const std::string& text) : text_(text) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (next_ >= text_.size())
+            return traits_type::eof();
+        current_ = text_[next_++];
+        setg(&current_, &current_, &current_ + 1);
+        return traits_type::to_int_type(current_);
+    }
+
+private:
+    const std::string& text_;
+    std::size_t next_ = 0;
+    char current_ = 0;
+};
+
+// An independent decoder: code points, not byte ranges.
+bool IsValidUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                                   : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if ((byte & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte & 0x3F);
+        }
+        static const std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool InByte(int value) { return value >= 0 && value <= 255; }
+
+bool InBytes(const drawingfile::Rgb& c) { return InByte(c.red) && InByte(c.green) && InByte(c.blue); }
+
+bool HasAsciiSpace(const std::string& name)
+{
+    return name.find_first_of(" \t\n\r\v\f") != std::string::npos;
+}
+
+void CheckDrawing(const Drawing& drawing)
+{
+    Check(drawing.triangles.size() <= drawingfile::kMaxTriangles, "at most ten triangles");
+    Check(InBytes(drawing.background), "background components in 0..255");
+    for (const auto& triangle : drawing.triangles)
+    {
+        Check(InBytes(triangle.colour), "triangle components in 0..255");
+        Check(!triangle.name.empty(), "names are not empty");
+        Check(!HasAsciiSpace(triangle.name), "names hold no white space");
+        Check(IsValidUtf8(triangle.name), "names are valid UTF-8");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    Drawing drawing = Prefilled();
+    std::istringstream in(input);
+    const bool ok = drawingfile::Read(in, drawing);
+
+    TrickleBuffer trickle(input);
+    std::istream slowIn(&trickle);
+    Drawing slow = Prefilled();
+    Check(drawingfile::Read(slowIn, slow) == ok, "same verdict whatever the buffering");
+    Check(slow == drawing, "same drawing whatever the buffering");
+
+    if (!ok)
+    {
+        Check(drawing == Prefilled(), "a refused file changes nothing");
+        return 0;
+    }
+    CheckDrawing(drawing);
+
+    std::ostringstream out;
+    Check(drawingfile::Write(out, drawing), "a drawing that was read can be written");
+    std::istringstream back(out.str());
+    Drawing again = Prefilled();
+    Check(drawingfile::Read(back, again), "what was written reads back");
+    Check(again == drawing, "the round trip keeps the drawing");
+    std::ostringstream outAgain;
+    Check(drawingfile::Write(outAgain, again) && outAgain.str() == out.str(), "writing is stable");
+    return 0;
+}

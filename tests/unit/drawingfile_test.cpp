@@ -1,0 +1,633 @@
+#include "drawingfile/drawingfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drawingfile
+{
+// Readable failure messages for whole drawings.
+void PrintTo(const Drawing& drawing, std::ostream* out)
+{
+    const auto colour = [out](const Rgb& c) { *out << c.red << ' ' << c.green << ' ' << c.blue; };
+    *out << "{bg ";
+    colour(drawing.background);
+    for (const TriangleData& t : drawing.triangles)
+    {
+        *out << " | \"" << t.name << "\"";
+        for (const Point& p : t.corners)
+            *out << " (" << p.x << ',' << p.y << ')';
+        *out << " rgb ";
+        colour(t.colour);
+        *out << " w " << t.thickness;
+    }
+    *out << '}';
+}
+} // namespace drawingfile
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using drawingfile::Drawing;
+using drawingfile::LoadResult;
+using drawingfile::TriangleData;
+
+// ------------------------------------------------------------ sample drawings
+
+Drawing WorkedExample()
+{
+    Drawing drawing;
+    drawing.background = {50, 50, 200};
+    drawing.triangles = {
+        {"Triangle_1", {{{-120, 40}, {35, 150}, {60, -75}}}, {255, 0, 0}, 2},
+        {"toit_rouge", {{{0, 0}, {100, 0}, {50, 80}}}, {0, 128, 0}, 5},
+    };
+    return drawing;
+}
+
+const std::string kWorkedExampleText = "2\n"
+                                       "50 50 200 \n"
+                                       "\n"
+                                       "Triangle_1\n"
+                                       "-120 40 35 150 60 -75 \n"
+                                       "255 0 0 \n"
+                                       "2 \n"
+                                       "\n"
+                                       "toit_rouge\n"
+                                       "0 0 100 0 50 80 \n"
+                                       "0 128 0 \n"
+                                       "5 \n"
+                                       "\n";
+
+// A full table with extreme values and names of every kind; one name is long
+// enough to cross a file buffer boundary.
+Drawing TenTriangles()
+{
+    const std::vector<std::string> names = {
+        "Triangle_1",  "\xC3\x89toile_dor\xC3\xA9" "e", "\xE4\xB8\x89\xE8\xA7\x92",
+        "\xF0\x9F\x94\xBA", "42", "-7", "a", "Tri;angle-1.5", std::string(9000, 'n'), "Triangle_1"};
+    Drawing drawing;
+    drawing.background = {0, 255, 128};
+    for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
+    {
+        TriangleData t;
+        t.name = names[static_cast<std::size_t>(i)];
+        t.corners = {{{INT_MIN + i, INT_MAX - i}, {-i, i * 1000}, {0, -1}}};
+        t.colour = {i * 25, 255 - i, i % 2 == 0 ? 0 : 255};
+        t.thickness = i == 9 ? INT_MIN : i == 8 ? INT_MAX : i - 3;
+        drawing.triangles.push_back(t);
+    }
+    return drawing;
+}
+
+// What the reader must leave alone when it refuses a file.
+Drawing Prefilled()
+{
+    Drawing drawing;
+    drawing.background = {1, 2, 3};
+    drawing.triangles = {
+        {"avant_1", {{{1, 1}, {2, 2}, {3, 3}}}, {4, 5, 6}, 7},
+        {"avant_2", {{{-1, -1}, {-2, -2}, {-3, -3}}}, {9, 8, 7}, 1},
+        {"avant_3", {{{10, 20}, {30, 40}, {50, 60}}}, {70, 80, 90}, 3},
+    };
+    return drawing;
+}
+
+std::string ToText(const Drawing& drawing)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(drawingfile::Write(out, drawing));
+    return out.str();
+}
+
+bool FromText(const std::string& text, Drawing& drawing)
+{
+    std::istringstream in(text);
+    return drawingfile::Read(in, drawing);
+}
+
+// ------------------------------------------------------------ writer
+
+TEST(DrawingWriter, EmptySceneOnDefaultBackground)
+{
+    Drawing drawing;
+    drawing.background = {50, 50, 200};
+    EXPECT_EQ(ToText(drawing), "0\n50 50 200 \n\n");
+}
+
+TEST(DrawingWriter, WorkedExampleWithNegativeCoordinates)
+{
+    EXPECT_EQ(ToText(WorkedExample()), kWorkedExampleText);
+}
+
+TEST(DrawingWriter, RefusesMoreThanTenTrianglesAndWritesNothing)
+{
+    Drawing drawing = TenTriangles();
+    drawing.triangles.push_back(drawing.triangles.front());
+    std::ostringstream out;
+    EXPECT_FALSE(drawingfile::Write(out, drawing));
+    EXPECT_EQ(out.str(), "");
+}
+
+// Accepts `limit` bytes, then refuses every byte; its flush fails on demand.
+class FailingBuffer : public std::streambuf
+{
+public:
+    FailingBuffer(std::size_t limit, bool failFlush) : limit_(limit), failFlush_(failFlush) {}
+    const std::string& Accepted() const { return accepted_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        if (accepted_.size() >= limit_)
+            return traits_type::eof();
+        accepted_ += traits_type::to_char_type(c);
+        return c;
+    }
+    int sync() override { return failFlush_ ? -1 : 0; }
+
+private:
+    std::string accepted_;
+    std::size_t limit_;
+    bool failFlush_;
+};
+
+TEST(DrawingWriter, ReportsAStreamThatFailsMidway)
+{
+    const std::size_t size = kWorkedExampleText.size();
+    struct Case
+    {
+        const char* label;
+        std::size_t limit;
+        bool failFlush;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"refuses the first byte", 0, false, false},
+        {"fails after one byte", 1, false, false},
+        {"fails in the middle", size / 2, false, false},
+        {"fails on the last byte", size - 1, false, false},
+        {"every byte taken but the flush fails", size, true, false},
+        {"nothing fails", size, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        FailingBuffer buffer(c.limit, c.failFlush);
+        std::ostream out(&buffer);
+        EXPECT_EQ(drawingfile::Write(out, WorkedExample()), c.expected);
+        EXPECT_EQ(buffer.Accepted(), kWorkedExampleText.substr(0, c.limit));
+    }
+}
+
+// ------------------------------------------------------------ reader
+
+TEST(DrawingReader, FullTableOfTenRoundTrips)
+{
+    const Drawing written = TenTriangles();
+    Drawing read = Prefilled();
+    ASSERT_TRUE(FromText(ToText(written), read));
+    EXPECT_EQ(read, written);
+}
+
+TEST(DrawingReader, LayoutsReadAlike)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"line feeds, as written", kWorkedExampleText},
+        {"carriage return and line feed",
+         "2\r\n50 50 200 \r\n\r\nTriangle_1\r\n-120 40 35 150 60 -75 \r\n255 0 0 \r\n2 \r\n\r\n"
+         "toit_rouge\r\n0 0 100 0 50 80 \r\n0 128 0 \r\n5 \r\n\r\n"},
+        {"tabs and no trailing spaces",
+         "2\n50\t50\t200\n\nTriangle_1\n-120\t40\t35\t150\t60\t-75\n255\t0\t0\n2\n\n"
+         "toit_rouge\n0\t0\t100\t0\t50\t80\n0\t128\t0\n5\n"},
+        {"extra empty lines", "\n\n2\n\n\n50 50 200\n\n\n\nTriangle_1\n\n-120 40\n\n35 150\n60 -75\n\n\n"
+                              "255\n0\n0\n\n2\n\n\n\ntoit_rouge\n\n0 0 100 0 50 80\n0 128 0\n\n5\n\n\n"},
+        {"everything on one line",
+         "2 50 50 200 Triangle_1 -120 40 35 150 60 -75 255 0 0 2 toit_rouge 0 0 100 0 50 80 0 128 0 5"},
+        {"vertical tabs, form feeds and runs of blanks",
+         "  2\v\f50  50 \t 200\f\vTriangle_1 \r -120 40 35 150 60 -75 255 0 0 2 toit_rouge "
+         "0 0 100 0 50 80 0 128 0 5"},
+        {"plus signs and leading zeros",
+         "+2 050 +50 0200 Triangle_1 -0120 +40 35 150 60 -75 255 -0 +0 2 toit_rouge "
+         "00 0 100 0 50 80 0 128 0 000000000000000000000005"},
+        {"text after the last thickness", kWorkedExampleText + "3\n12abc \xFF -\n"},
+        {"junk right after the thickness's line end", kWorkedExampleText.substr(0, kWorkedExampleText.size() - 2) +
+                                                          "\nnot a number"},
+        {"colour components outside 0 to 255",
+         "2 306 -206 -56 Triangle_1 -120 40 35 150 60 -75 -1 256 512 2 toit_rouge "
+         "0 0 100 0 50 80 2147483392 -128 -2147483648 5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Drawing read = Prefilled();
+        ASSERT_TRUE(FromText(c.text, read));
+        EXPECT_EQ(read, WorkedExample());
+    }
+}
+
+TEST(DrawingReader, ReadsNothingAfterTheLastThickness)
+{
+    std::istringstream in("0 50 50 200 next");
+    Drawing read;
+    ASSERT_TRUE(drawingfile::Read(in, read));
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, " next");
+}
+
+// Eleven triangles that would read well if the count were allowed.
+std::string ElevenTriangles()
+{
+    std::string text = "11\n50 50 200 \n\n";
+    for (int i = 0; i < 11; ++i)
+        text += "t" + std::to_string(i) + "\n1 2 3 4 5 6 \n7 8 9 \n1 \n\n";
+    return text;
+}
+
+TEST(DrawingReader, RefusesMalformedFilesAndChangesNothing)
+{
+    const std::string head = "1\n50 50 200 \n\nnom\n";
+    struct Case
+    {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"only white space", " \n\r\n\t"},
+        {"count -1", "-1\n50 50 200 \n\n"},
+        {"count 11, with eleven whole triangles", ElevenTriangles()},
+        {"count is a word", "deux\n50 50 200 \n\n"},
+        {"count above the int range", "99999999999\n50 50 200 \n\n"},
+        {"sign without digits", "-\n50 50 200 \n\n"},
+        {"two signs", "--0\n50 50 200 \n\n"},
+        {"digits then letters", head + "12abc 40 35 150 60 -75 \n255 0 0 \n2 \n"},
+        {"decimal point", head + "-120 40 35 150 60 -75 \n255 0 0 \n1.5 \n"},
+        {"hexadecimal", head + "-120 40 35 150 60 -75 \n0x10 0 0 \n2 \n"},
+        {"sign after digits", head + "-120 40 35 150 60 -75 \n255 0 0 \n2- \n"},
+        {"minus sign glued to a number", head + "-120 40 35 150 60-75 \n255 0 0 \n2 \n"},
+        {"2147483648", head + "-120 2147483648 35 150 60 -75 \n255 0 0 \n2 \n"},
+        {"-2147483649", head + "-120 40 35 150 60 -75 \n-2147483649 0 0 \n2 \n"},
+        {"a number that never ends", head + "1" + std::string(100000, '0')},
+        {"end after the count", "1\n"},
+        {"end inside the background", "1\n50 50"},
+        {"end before the first name", "1\n50 50 200 \n\n"},
+        {"end after a name", head},
+        {"end inside the corners", head + "-120 40 35 150 60"},
+        {"end inside the colour", head + "-120 40 35 150 60 -75 \n255 0"},
+        {"end before the last thickness", head + "-120 40 35 150 60 -75 \n255 0 0 \n"},
+        {"second triangle missing", "2\n50 50 200 \n\nTriangle_1\n-120 40 35 150 60 -75 \n255 0 0 \n2 \n\n"},
+        {"last thickness followed by junk", head + "-120 40 35 150 60 -75 \n255 0 0 \n2x"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Drawing read = Prefilled();
+        EXPECT_FALSE(FromText(c.text, read));
+        EXPECT_EQ(read, Prefilled());
+    }
+}
+
+TEST(DrawingReader, StopsEarlyOnAMegabyteOfJunk)
+{
+    const std::size_t megabyte = 1 << 20;
+    const std::string cases[] = {
+        std::string(megabyte, 'x'),
+        std::string(megabyte, '9'),
+        "1 50 50 200 nom " + std::string(megabyte, '7'),
+        "1 50 50 200 nom 12abc" + std::string(megabyte, 'z'),
+    };
+    for (const std::string& junk : cases)
+    {
+        SCOPED_TRACE(junk.substr(0, 24));
+        std::istringstream in(junk);
+        Drawing read = Prefilled();
+        EXPECT_FALSE(drawingfile::Read(in, read));
+        EXPECT_EQ(read, Prefilled());
+        EXPECT_LT(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in), 64);
+    }
+}
+
+TEST(DrawingReader, ColourComponentsKeepTheirLowEightBits)
+{
+    struct Case
+    {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"0", 0},     {"255", 255},       {"256", 0},         {"-1", 255},
+        {"511", 255}, {"-256", 0},        {"2147483647", 255}, {"-2147483648", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        // The same value as one component of the background and of the
+        // triangle; its neighbours show that nothing else moved.
+        const std::string v = c.text;
+        Drawing read;
+        ASSERT_TRUE(FromText("1 " + v + " 1 2 nom 0 0 0 0 0 0 3 " + v + " 5 7", read));
+        EXPECT_EQ(read.background, (drawingfile::Rgb{c.expected, 1, 2}));
+        EXPECT_EQ(read.triangles.at(0).colour, (drawingfile::Rgb{3, c.expected, 5}));
+        EXPECT_EQ(read.triangles.at(0).thickness, 7);
+    }
+}
+
+TEST(DrawingReader, NamesInUtf8AreKeptAndOthersTakenAsLatin1)
+{
+    struct Case
+    {
+        const char* label;
+        std::string inFile;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ASCII", "toit_rouge", "toit_rouge"},
+        {"UTF-8 accents", "\xC3\x89toile_dor\xC3\xA9" "e", "\xC3\x89toile_dor\xC3\xA9" "e"},
+        {"UTF-8 three and four bytes", "\xE4\xB8\x89\xF0\x9F\x94\xBA", "\xE4\xB8\x89\xF0\x9F\x94\xBA"},
+        {"highest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"Latin-1 accents", "\xC9toile_dor\xE9" "e", "\xC3\x89toile_dor\xC3\xA9" "e"},
+        {"lone continuation byte", "a\x80", "a\xC2\x80"},
+        {"overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"overlong three bytes", "\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+        {"sequence cut by the end of the name", "caf\xC3", "caf\xC3\x83"},
+        {"valid UTF-8 and one bad byte: the whole name is Latin-1", "\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Drawing read;
+        ASSERT_TRUE(FromText("1 50 50 200\n" + c.inFile + "\r\n0 0 0 0 0 0 1 2 3 4\n", read));
+        EXPECT_EQ(read.triangles.at(0).name, c.expected);
+        // What is read is valid UTF-8, so it reads back the same once written.
+        Drawing again;
+        ASSERT_TRUE(FromText(ToText(read), again));
+        EXPECT_EQ(again, read);
+    }
+}
+
+// ------------------------------------------------------------ files on disk
+
+// A fresh folder per test, removed with everything in it.
+class DrawingFileOnDisk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "drawingfile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+    void WriteFile(const std::string& name, const std::string& contents) const
+    {
+        std::ofstream out(PathOf(name), std::ios::binary);
+        out << contents;
+        ASSERT_TRUE(out.flush()) << name;
+    }
+
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    }
+
+    // Every entry under the folder, with its kind and contents or link text:
+    // equal snapshots mean nothing was changed, added or left behind.
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+        {
+            const std::string name = entry.path().lexically_relative(dir_).string();
+            if (entry.is_symlink())
+                entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_directory())
+                entries[name] = "folder";
+            else
+                entries[name] = "file: " + Contents(entry.path().string());
+        }
+        return entries;
+    }
+
+    fs::path dir_;
+    std::string mounted_;
+};
+
+mode_t PermissionsOf(const std::string& path)
+{
+    struct stat status{};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST_F(DrawingFileOnDisk, SaveCreatesANewFileWithTheUsualPermissions)
+{
+    const ScopedUmask umask(027);
+    ASSERT_TRUE(drawingfile::Save(PathOf("neuf.tri"), WorkedExample()));
+    EXPECT_EQ(Contents(PathOf("neuf.tri")), kWorkedExampleText);
+    EXPECT_EQ(PermissionsOf(PathOf("neuf.tri")), 0640u);
+    EXPECT_EQ(Snapshot().size(), 1u);
+}
+
+TEST_F(DrawingFileOnDisk, SaveReplacesAFileAndKeepsItsPermissions)
+{
+    WriteFile("dessin.tri", "old contents that are longer than the new ones " + std::string(500, '.'));
+    ASSERT_EQ(::chmod(PathOf("dessin.tri").c_str(), 0604), 0);
+    ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri"), WorkedExample()));
+    EXPECT_EQ(Contents(PathOf("dessin.tri")), kWorkedExampleText);
+    EXPECT_EQ(PermissionsOf(PathOf("dessin.tri")), 0604u);
+    EXPECT_EQ(Snapshot().size(), 1u) << "a temporary file was left behind";
+}
+
+TEST_F(DrawingFileOnDisk, SaveAndLoadRoundTripAFullTable)
+{
+    ASSERT_TRUE(drawingfile::Save(PathOf("dix.tri"), TenTriangles()));
+    Drawing read = Prefilled();
+    ASSERT_EQ(drawingfile::Load(PathOf("dix.tri"), read), LoadResult::Ok);
+    EXPECT_EQ(read, TenTriangles());
+}
+
+TEST_F(DrawingFileOnDisk, SaveKeepsUtf8NamesAndLoadConvertsLatin1Ones)
+{
+    Drawing drawing = WorkedExample();
+    drawing.triangles[0].name = "\xC3\x89toile_dor\xC3\xA9" "e";
+    ASSERT_TRUE(drawingfile::Save(PathOf("utf8.tri"), drawing));
+    EXPECT_NE(Contents(PathOf("utf8.tri")).find("\n\xC3\x89toile_dor\xC3\xA9" "e\n"), std::string::npos);
+
+    WriteFile("latin1.tri", "1\r\n50 50 200 \r\n\r\n\xC9toile_dor\xE9" "e\r\n1 2 3 4 5 6 \r\n7 8 9 \r\n2 \r\n\r\n");
+    Drawing read;
+    ASSERT_EQ(drawingfile::Load(PathOf("latin1.tri"), read), LoadResult::Ok);
+    EXPECT_EQ(read.triangles.at(0).name, drawing.triangles[0].name);
+}
+
+TEST_F(DrawingFileOnDisk, SaveThroughSymbolicLinksReplacesTheFileAndKeepsTheLinks)
+{
+    // dessins/lien.tri -> ../liens/relais.tri (relative, and long enough to
+    // need more than a small buffer), which -> the real file by its absolute
+    // path.
+    fs::create_directories(dir_ / "dessins");
+    fs::create_directories(dir_ / "liens");
+    fs::create_directories(dir_ / "vrais");
+    WriteFile("vrais/dessin.tri", "ancien");
+    fs::create_symlink(dir_ / "vrais/dessin.tri", dir_ / "liens/relais.tri");
+    std::string longRelative = "..";
+    for (int i = 0; i < 200; ++i)
+        longRelative += "/.";
+    longRelative += "/liens/relais.tri";
+    fs::create_symlink(longRelative, dir_ / "dessins/lien.tri");
+
+    ASSERT_TRUE(drawingfile::Save(PathOf("dessins/lien.tri"), WorkedExample()));
+    EXPECT_EQ(Contents(PathOf("vrais/dessin.tri")), kWorkedExampleText);
+    auto expected = Snapshot();
+    EXPECT_EQ(expected["dessins/lien.tri"], "link to " + longRelative);
+    EXPECT_EQ(expected["liens/relais.tri"], "link to " + PathOf("vrais/dessin.tri"));
+    EXPECT_EQ(expected.size(), 6u) << "a temporary file was left behind";
+}
+
+TEST_F(DrawingFileOnDisk, SaveThroughADanglingLinkCreatesItsTarget)
+{
+    fs::create_symlink("cible.tri", dir_ / "lien.tri");
+    ASSERT_TRUE(drawingfile::Save(PathOf("lien.tri"), WorkedExample()));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "lien.tri"));
+    EXPECT_EQ(Contents(PathOf("cible.tri")), kWorkedExampleText);
+}
+
+TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
+{
+    WriteFile("ancien.tri", kWorkedExampleText);
+    fs::create_directories(dir_ / "dossier.tri");
+    WriteFile("dossier.tri/dedans.tri", "0 1 2 3");
+    fs::create_symlink("boucle_b.tri", dir_ / "boucle_a.tri");
+    fs::create_symlink("boucle_a.tri", dir_ / "boucle_b.tri");
+    fs::create_symlink("dossier.tri", dir_ / "vers_dossier.tri");
+    fs::create_symlink("ancien.tri/x.tri", dir_ / "sous_fichier.tri");
+
+    Drawing tooMany = TenTriangles();
+    tooMany.triangles.push_back(tooMany.triangles.front());
+    struct Case
+    {
+        const char* label;
+        std::string path;
+        Drawing drawing;
+    };
+    const Case cases[] = {
+        {"parent path is a regular file", PathOf("ancien.tri/nouveau.tri"), Prefilled()},
+        {"missing folder", PathOf("absent/nouveau.tri"), Prefilled()},
+        {"folder as the target", PathOf("dossier.tri"), Prefilled()},
+        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled()},
+        {"link to a folder", PathOf("vers_dossier.tri"), Prefilled()},
+        {"loop of links", PathOf("boucle_a.tri"), Prefilled()},
+        {"link through a regular file", PathOf("sous_fichier.tri"), Prefilled()},
+        {"empty path", "", Prefilled()},
+        {"more than ten triangles", PathOf("ancien.tri"), tooMany},
+    };
+    const auto before = Snapshot();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(drawingfile::Save(c.path, c.drawing));
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// A real full disk: an 8 KiB tmpfs. It needs the right to mount, which CI has
+// as root; anywhere else the test says why it did not run.
+TEST_F(DrawingFileOnDisk, SaveOnAFullFileSystemKeepsTheOldFile)
+{
+    const std::string mountPoint = PathOf("petit");
+    fs::create_directories(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    mounted_ = mountPoint;
+
+    const std::string target = mountPoint + "/dessin.tri";
+    ASSERT_TRUE(drawingfile::Save(target, WorkedExample())) << "a small drawing must fit";
+    Drawing large = WorkedExample();
+    for (TriangleData& t : large.triangles)
+        t.name = std::string(6000, 'g');
+    const auto before = Snapshot();
+    EXPECT_FALSE(drawingfile::Save(target, large));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Contents(target), kWorkedExampleText);
+}
+
+TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
+{
+    WriteFile("bon.tri", kWorkedExampleText);
+    WriteFile("mauvais.tri", "2\n50 50 200 \n\nTriangle_1\n");
+    fs::create_directories(dir_ / "dossier.tri");
+    fs::create_symlink("absent.tri", dir_ / "lien_mort.tri");
+    struct Case
+    {
+        const char* label;
+        std::string path;
+        LoadResult expected;
+    };
+    const Case cases[] = {
+        {"a drawing", PathOf("bon.tri"), LoadResult::Ok},
+        {"a truncated drawing", PathOf("mauvais.tri"), LoadResult::Malformed},
+        {"missing file", PathOf("absent.tri"), LoadResult::CannotOpen},
+        {"a folder", PathOf("dossier.tri"), LoadResult::CannotOpen},
+        {"parent path is a regular file", PathOf("bon.tri/x.tri"), LoadResult::CannotOpen},
+        {"dangling link", PathOf("lien_mort.tri"), LoadResult::CannotOpen},
+        {"empty path", "", LoadResult::CannotOpen},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Drawing read = Prefilled();
+        EXPECT_EQ(drawingfile::Load(c.path, read), c.expected);
+        EXPECT_EQ(read, c.expected == LoadResult::Ok ? WorkedExample() : Prefilled());
+    }
+}
+
+} // namespace
