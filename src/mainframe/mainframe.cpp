@@ -31,6 +31,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
       menubar(new wxMenuBar)
 {
     help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+    help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
     CreateMenus();
     menubar->Check(ID_TOOLBAR, true);
@@ -88,12 +89,11 @@ void CMainFrame::CreateMyToolbar()
     toolbar->Realize();
 }
 
-// Each group of objects is built by the unit that uses it, in this order:
-// the five dialogs, the two file dialogs, then the two context menus.
+// Each group of objects is built by the unit that uses it: the five dialogs,
+// then the two context menus. The file dialogs come on first use.
 void CMainFrame::CreateMyDialogs()
 {
     CreateDialogs();
-    CreateFileDialogs();
     CreateContextMenus();
 }
 

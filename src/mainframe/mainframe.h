@@ -19,6 +19,10 @@ class EpaisseurDialog;
 class CouleurDialog;
 class TrianglesDialog;
 class TriPropDialog;
+namespace drawingfile
+{
+struct Drawing;
+}
 
 constexpr int MAX_TRIANGLES = 10;
 
@@ -65,6 +69,10 @@ public:
     void DownTriangle(int index);
     void SupprTri(int index);
 
+    // The scene as a drawing file holds it, and back.
+    drawingfile::Drawing GetDrawing() const;
+    void SetDrawing(const drawingfile::Drawing& drawing);
+
     // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
     void PopupMenu(wxMouseEvent& event);
     using wxFrame::PopupMenu;
@@ -99,14 +107,16 @@ public:
     CouleurDialog* GetDlgCouleur() const { return dlg_couleur; }
     TrianglesDialog* GetDlgTriangles() const { return dlg_triangles; }
     TriPropDialog* GetDlgTriProp() const { return dlg_triprop; }
-    wxFileDialog* GetDlgOpen() const { return dlg_open; }
-    wxFileDialog* GetDlgSave() const { return dlg_save; }
+    // The file dialogs are made on first use, once the window is on screen:
+    // GTK's chooser takes no parent that is not shown yet.
+    wxFileDialog* GetDlgOpen();
+    wxFileDialog* GetDlgSave();
 
 private:
     void CreateMenus();
     void CreateDialogs();
-    void CreateFileDialogs();
     void CreateContextMenus();
+    void ShowFileError(const wxString& text);
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;

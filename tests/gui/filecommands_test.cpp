@@ -1,0 +1,355 @@
+// New, Open and Save through the real file and message dialogs, answered by
+// the toolkit's modal-dialog hook, on real files.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/toolbar.h>
+
+#include "guitest.h"
+#include "mainframe/ids.h"
+#include "mainframe/mainframe.h"
+
+namespace
+{
+// An error box with the caption and style of the file commands' messages.
+class ExpectFileError : public wxExpectModalBase<wxMessageDialog, ExpectFileError>
+{
+public:
+    explicit ExpectFileError(const wxString& text) : text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        EXPECT_EQ(dialog->GetMessage(), text);
+        EXPECT_EQ(dialog->GetTitle(), "Erreur");
+        EXPECT_EQ(dialog->GetParent(), wxTheApp->GetTopWindow());
+        const long style = dialog->GetMessageDialogStyle();
+        EXPECT_TRUE((style & wxICON_ERROR) && (style & wxOK) && (style & wxCENTRE));
+        return wxID_OK;
+    }
+
+    wxString text;
+};
+
+// Chooses a path in a file dialog, as the user would, and answers with id.
+// The GTK chooser only takes paths that exist when they are chosen; what
+// happens to the file system between the choice and the command's work is
+// done by `meanwhile`.
+class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>
+{
+public:
+    explicit ExpectFile(const std::string& path, int id = wxID_OK,
+                        std::function<void()> meanwhile = {})
+        : path(path), id(id), meanwhile(std::move(meanwhile))
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        dialog->SetPath(path);
+        // The chooser takes the path in asynchronously.
+        EXPECT_TRUE(WaitFor([&] { return dialog->GetPath() == path; }))
+            << "the dialog reports \"" << dialog->GetPath() << "\" for " << path;
+        if (meanwhile)
+            meanwhile();
+        return id;
+    }
+
+    wxString path;
+    int id;
+    std::function<void()> meanwhile;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const char kTwoTriangles[] =
+    "2\n50 50 200 \n\n"
+    "Triangle_1\n-120 40 35 150 60 -75 \n255 0 0 \n2 \n\n"
+    "toit_rouge\n0 0 100 0 50 80 \n0 128 0 \n5 \n\n";
+
+struct FileCommandsTest : MainFrameTest
+{
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        char pattern[] = "/tmp/kavoru-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        wxTheApp->SetTopWindow(frame);
+    }
+
+    void TearDown() override
+    {
+        MainFrameTest::TearDown();
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    std::string Path(const std::string& name) const { return folder + "/" + name; }
+
+    void AddTriangle(const char* name, std::initializer_list<int> coordinates,
+                     const wxColour& colour, int thickness)
+    {
+        auto t = std::make_unique<Triangle>();
+        t->SetNom(wxString::FromUTF8(name));
+        const int* c = coordinates.begin();
+        for (int corner = 1; corner <= 3; ++corner, c += 2)
+            t->SetPoint(corner, c[0], c[1]);
+        t->SetColor(colour.Red(), colour.Green(), colour.Blue());
+        t->SetThickness(thickness);
+        const int index = frame->GetNumTri();
+        frame->SetTriangle(index, std::move(t));
+        frame->SetNumTri(index + 1);
+        frame->MiseAJour();
+    }
+
+    void AddTheTwoTriangles()
+    {
+        AddTriangle("Triangle_1", {-120, 40, 35, 150, 60, -75}, wxColour(255, 0, 0), 2);
+        AddTriangle("toit_rouge", {0, 0, 100, 0, 50, 80}, wxColour(0, 128, 0), 5);
+    }
+
+    // A half-entered triangle, which every file command abandons.
+    void StartConstruction()
+    {
+        frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
+        SendCommand(*frame, ID_DRAW);
+        frame->AddPoint(1, 1);
+        frame->ValidatePoint();
+    }
+
+    void ExpectDrawingStopped()
+    {
+        EXPECT_EQ(frame->GetCurPoint(), 0);
+        EXPECT_FALSE(frame->IsDrawing());
+        EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));
+    }
+
+    std::string SceneText() const { return SceneAsText(*frame); }
+
+    static std::string SceneAsText(const CMainFrame& f)
+    {
+        std::ostringstream text;
+        const wxColour& bg = f.GetBgColor();
+        text << f.GetNumTri() << " bg " << int(bg.Red()) << "," << int(bg.Green()) << ","
+             << int(bg.Blue());
+        for (int i = 0; i < f.GetNumTri(); ++i)
+        {
+            const Triangle& t = *f.GetTriangle(i);
+            text << " | " << t.GetNom().utf8_string();
+            for (int corner = 1; corner <= 3; ++corner)
+                text << " " << t.GetPoint(corner).x << "," << t.GetPoint(corner).y;
+            text << " c" << int(t.GetColor().Red()) << "," << int(t.GetColor().Green()) << ","
+                 << int(t.GetColor().Blue()) << " w" << t.GetThickness();
+        }
+        return text.str();
+    }
+
+    std::string folder;
+};
+} // namespace
+
+TEST_F(FileCommandsTest, FileDialogsAsCreated)
+{
+    wxFileDialog* open = frame->GetDlgOpen();
+    wxFileDialog* save = frame->GetDlgSave();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(open->GetMessage(), "Choisir un fichier");
+    EXPECT_EQ(save->GetMessage(), "Enregister un fichier");
+    EXPECT_EQ(open->GetWildcard(), "*.tri");
+    EXPECT_EQ(save->GetWildcard(), "*.tri");
+    EXPECT_TRUE(open->HasFlag(wxFD_OPEN));
+    EXPECT_FALSE(open->HasFlag(wxFD_FILE_MUST_EXIST));
+    EXPECT_TRUE(save->HasFlag(wxFD_SAVE));
+    EXPECT_TRUE(save->HasFlag(wxFD_OVERWRITE_PROMPT));
+    EXPECT_EQ(open->GetParent(), frame);
+    EXPECT_EQ(save->GetParent(), frame);
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheExactBytesAndOpenReadsThemBack)
+{
+    AddTheTwoTriangles();
+    StartConstruction();
+    const std::string path = Path("deux.tri");
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
+    ExpectDrawingStopped();
+    EXPECT_EQ(ReadFile(path), kTwoTriangles);
+    const std::string saved = SceneText();
+
+    SendCommand(*frame, ID_NEW);
+    ASSERT_EQ(frame->GetNumTri(), 0);
+    wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path));
+    EXPECT_EQ(SceneText(), saved);
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MANAGE));
+    const wxPoint inside = SceneToPixel(*frame, 50, 30);
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, inside.x, inside.y), wxColour(0, 128, 0)))
+        << "the opened drawing is shown at once";
+}
+
+TEST_F(FileCommandsTest, AccentedNamesSurviveSaveAndOpen)
+{
+    AddTriangle("Étoile dorée", {0, 0, 10, 0, 0, 10}, wxColour(1, 2, 3), 1);
+    const std::string path = Path("etoile.tri");
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
+    EXPECT_NE(ReadFile(path).find("\xC3\x89toile_dor\xC3\xA9" "e\n"), std::string::npos);
+    SendCommand(*frame, ID_NEW);
+    wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path));
+    ASSERT_EQ(frame->GetNumTri(), 1);
+    EXPECT_EQ(frame->GetTriangle(0)->GetNom(), wxString::FromUTF8("Étoile_dorée"));
+}
+
+TEST_F(FileCommandsTest, CancelledDialogsOnlyStopDrawing)
+{
+    AddTheTwoTriangles();
+    const std::string before = SceneText();
+    StartConstruction();
+    WriteFile(Path("deux.tri"), kTwoTriangles);
+    wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(Path("deux.tri"), wxID_CANCEL));
+    ExpectDrawingStopped();
+    EXPECT_EQ(SceneText(), before);
+
+    StartConstruction();
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("x.tri"), wxID_CANCEL));
+    ExpectDrawingStopped();
+    EXPECT_NE(access(Path("x.tri").c_str(), F_OK), 0) << "nothing is written";
+}
+
+TEST_F(FileCommandsTest, SavingOverAnExistingFileReplacesItWhole)
+{
+    const std::string path = Path("ancien.tri");
+    WriteFile(path, std::string(kTwoTriangles) + std::string(4000, 'x'));
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
+    EXPECT_EQ(ReadFile(path), "0\n50 50 200 \n\n");
+}
+
+TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
+{
+    AddTheTwoTriangles();
+    const std::string before = SceneText();
+    const std::string path = Path("choisi.tri");
+    const std::string malformed[] = {
+        "3\n50 50 200 \n\nA\n1 2 3 4 5 6 \n1 2 3 \n",
+        "11\n50 50 200 \n\n",
+        "1\n50 50 200 \n\nA\n1 2 x 4 5 6 \n1 2 3 \n1 \n\n",
+    };
+    const struct
+    {
+        std::function<void()> meanwhile;
+        const char* ending;
+    } cases[] = {
+        {[&] { unlink(path.c_str()); }, " est introuvable."},
+        {[&] { unlink(path.c_str()); mkdir(path.c_str(), 0755); }, " est introuvable."},
+        {[&] { WriteFile(path, malformed[0]); }, " n'est pas un dessin valide."},
+        {[&] { WriteFile(path, malformed[1]); }, " n'est pas un dessin valide."},
+        {[&] { WriteFile(path, malformed[2]); }, " n'est pas un dessin valide."},
+    };
+    for (const auto& c : cases)
+    {
+        rmdir(path.c_str());
+        WriteFile(path, kTwoTriangles);
+        StartConstruction();
+        wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path, wxID_OK, c.meanwhile),
+                      ExpectFileError("Le fichier " + path + c.ending));
+        ExpectDrawingStopped();
+        EXPECT_EQ(SceneText(), before) << c.ending;
+        EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MANAGE));
+    }
+}
+
+// Failures that stay real for root: no permission bit is involved.
+TEST_F(FileCommandsTest, SaveErrorsAreReportedAndTheOldFileStays)
+{
+    AddTheTwoTriangles();
+    const std::string sub = Path("sous-dossier");
+    const std::string inSub = sub + "/dessin.tri";
+    const struct
+    {
+        std::string path;
+        std::function<void()> meanwhile;
+        std::function<bool()> untouched;
+    } cases[] = {
+        {inSub, [&] { rmdir(sub.c_str()); WriteFile(sub, "not a folder"); },
+         [&] { return ReadFile(sub) == "not a folder"; }},
+        {inSub, [&] { rmdir(sub.c_str()); }, [&] { return access(sub.c_str(), F_OK) != 0; }},
+        {Path("dossier.tri"), [] {}, [&] {
+             struct stat info = {};
+             return stat(Path("dossier.tri").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+         }},
+    };
+    mkdir(Path("dossier.tri").c_str(), 0755);
+    for (const auto& c : cases)
+    {
+        unlink(sub.c_str());
+        mkdir(sub.c_str(), 0755);
+        wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(c.path, wxID_OK, c.meanwhile),
+                      ExpectFileError("Le fichier " + c.path + " n'est pas enregistrable."));
+        EXPECT_TRUE(c.untouched()) << c.path;
+    }
+    EXPECT_EQ(std::system(("ls -A '" + folder + "' | grep -qv -e '^dossier.tri$' -e '^sous-dossier$'").c_str()), 256)
+        << "no temporary file is left behind";
+}
+
+TEST_F(FileCommandsTest, NewEmptiesTheSceneAndKeepsTheCurrentValues)
+{
+    for (int i = 0; i < MAX_TRIANGLES; ++i)
+        AddTriangle("t", {i * 10, 0, i * 10 + 10, 0, i * 10, 10}, wxColour(255, 255, 255), 1);
+    ASSERT_FALSE(frame->GetMyToolbar()->GetToolEnabled(ID_DRAW));
+    frame->SetBgColor(10, 20, 30);
+    frame->SetCurTrait(6);
+    frame->SetCurColor(7, 8, 9);
+    const int counter = Triangle::nb_tri;
+
+    SendCommand(*frame, ID_NEW);
+    EXPECT_EQ(frame->GetNumTri(), 0);
+    EXPECT_TRUE(frame->GetMyToolbar()->GetToolEnabled(ID_DRAW));
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_MANAGE));
+    EXPECT_EQ(frame->GetBgColor(), wxColour(10, 20, 30));
+    EXPECT_EQ(frame->GetCurTrait(), 6);
+    EXPECT_EQ(frame->GetCurColor(), wxColour(7, 8, 9));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(10, 20, 30)));
+
+    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
+    SendCommand(*frame, ID_DRAW);
+    frame->AddPoint(0, 0);
+    EXPECT_EQ(frame->GetTriangle(0)->GetNom(), wxString::Format("Triangle_%d", counter + 1))
+        << "the name counter goes on after New";
+}
+
+TEST_F(FileCommandsTest, OpeningTenTrianglesStopsDrawing)
+{
+    std::string text = "10\n0 0 0 \n\n";
+    for (int i = 0; i < 10; ++i)
+        text += "t" + std::to_string(i) + "\n0 0 10 0 0 10 \n1 2 3 \n1 \n\n";
+    WriteFile(Path("dix.tri"), text);
+    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
+    SendCommand(*frame, ID_DRAW);
+
+    wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(Path("dix.tri")));
+    EXPECT_EQ(frame->GetNumTri(), 10);
+    EXPECT_FALSE(frame->IsDrawing());
+    EXPECT_FALSE(frame->GetMyToolbar()->GetToolEnabled(ID_DRAW));
+    EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));
+}
