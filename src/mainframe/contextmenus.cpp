@@ -1,15 +1,80 @@
+#include <wx/menu.h>
+
+#include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
 
-// The context menus are not built yet: a right click only stops drawing.
-
-void CMainFrame::CreateContextMenus() {}
-
-void CMainFrame::PopupMenu(wxMouseEvent&)
+void CMainFrame::CreateContextMenus()
 {
-    UnDraw();
+    auto* file = new wxMenu;
+    file->Append(ID_OPEN, "Ouvrir");
+    file->Append(ID_SAVE, "Enregistrer");
+
+    auto* manage = new wxMenu;
+    manage->Append(ID_MANAGE, "Gestion des triangles");
+    manage->Append(ID_BGCOLOR, "Couleur du fond");
+
+    auto* current = new wxMenu;
+    current->Append(ID_TRAIT, "Epaisseur courante");
+    current->Append(ID_COLOR, "Couleur courante");
+
+    menu_fond = std::make_unique<wxMenu>();
+    menu_fond->Append(ID_POPUP_FILE, "Fichier", file);
+    menu_fond->Append(ID_POPUP_MANAGE, "Gestion", manage);
+    menu_fond->Append(ID_POPUP_CURRENT, "Valeurs courantes", current);
+    // Enabled by MiseAJour once the scene holds a triangle.
+    menu_fond->Enable(ID_MANAGE, false);
+
+    menu_tri = std::make_unique<wxMenu>();
+    menu_tri->Append(ID_TRI_PROP, wxString::FromUTF8("Propriétés"));
+    menu_tri->Append(ID_TRI_UP, "Reculer");
+    menu_tri->Append(ID_TRI_DOWN, "Avancer");
+    menu_tri->Append(ID_TRI_SUPPR, "Supprimer");
 }
 
-void CMainFrame::OnTriProp(wxCommandEvent&) {}
-void CMainFrame::OnTriUp(wxCommandEvent&) {}
-void CMainFrame::OnTriDown(wxCommandEvent&) {}
-void CMainFrame::OnTriSuppr(wxCommandEvent&) {}
+void CMainFrame::PopupMenu(wxMouseEvent& event)
+{
+    UnDraw();
+
+    const wxPoint scene = canvas->ToScene(event.GetPosition());
+    sel_tri = IsOnTriangle(scene.x, scene.y);
+
+    // The frame places its popups in its own client coordinates, whose origin
+    // need not be the canvas's (a toolbar may sit inside the client area):
+    // translate so that the menu opens right under the pointer.
+    const wxPoint where = ScreenToClient(canvas->ClientToScreen(event.GetPosition()));
+    if (sel_tri == -1)
+    {
+        wxFrame::PopupMenu(menu_fond.get(), where);
+        return;
+    }
+    menu_tri->Enable(ID_TRI_UP, true);
+    menu_tri->Enable(ID_TRI_DOWN, true);
+    if (sel_tri == 0)
+        menu_tri->Enable(ID_TRI_UP, false);
+    if (sel_tri == num_tri - 1)
+        menu_tri->Enable(ID_TRI_DOWN, false);
+    wxFrame::PopupMenu(menu_tri.get(), where);
+}
+
+void CMainFrame::OnTriProp(wxCommandEvent&)
+{
+    ShowTriProp(sel_tri);
+}
+
+void CMainFrame::OnTriUp(wxCommandEvent&)
+{
+    UpTriangle(sel_tri);
+    Actualiser();
+}
+
+void CMainFrame::OnTriDown(wxCommandEvent&)
+{
+    DownTriangle(sel_tri);
+    Actualiser();
+}
+
+void CMainFrame::OnTriSuppr(wxCommandEvent&)
+{
+    SupprTri(sel_tri);
+}

@@ -1,8 +1,10 @@
 #include <cstdio>
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include "dialogs/trianglesdialog.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -142,6 +144,17 @@ void CMainFrame::SupprTri(int index)
     for (int i = index; i < num_tri - 1; ++i)
         triangles[i] = std::move(triangles[i + 1]);
     --num_tri;
+    // The management dialog's list follows the table even while hidden;
+    // its own delete handler sets the buttons afterwards.
+    if (dlg_triangles)
+    {
+        wxListBox& list = *dlg_triangles->GetItemList();
+        list.Clear();
+        for (int i = 0; i < num_tri; ++i)
+            list.Append(triangles[i]->GetNom());
+        if (index > 0)
+            list.SetSelection(index - 1);
+    }
     MiseAJour();
     Actualiser();
 }

@@ -1,0 +1,17 @@
+#include "dialogs/cancelonclose.h"
+
+#include <wx/dialog.h>
+
+void CancelOnCloseAndEscape(wxDialog& dialog)
+{
+    // The close box (and the system menu) now ends with wxID_CANCEL...
+    dialog.SetEscapeId(wxID_CANCEL);
+    // ...but, with no Cancel button, Escape would then do nothing: make it
+    // close the dialog the same way.
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE)
+            dialog.Close();
+        else
+            key.Skip();
+    });
+}

@@ -1,0 +1,41 @@
+#include "dialogs/epaisseurdialog.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+
+#include "dialogs/cancelonclose.h"
+#include "dialogs/dialogids.h"
+
+wxBEGIN_EVENT_TABLE(EpaisseurDialog, wxDialog)
+    EVT_BUTTON(wxID_OK, EpaisseurDialog::OnOk)
+wxEND_EVENT_TABLE()
+
+EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title)
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+{
+    sizer = new wxBoxSizer(wxVERTICAL);
+    text_title = new wxStaticText(this, ID_LABEL, wxString::FromUTF8("Choisir l'épaisseur du trait"),
+                                  wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
+    slider_trait = new wxSlider(this, ID_SLIDER_TRAIT, 1, 1, 10, wxDefaultPosition,
+                                wxSize(100, -1), wxSL_AUTOTICKS | wxSL_LABELS);
+    button_ok = new wxButton(this, wxID_OK, "OK");
+
+    sizer->Add(text_title, 0, wxALL, 5);
+    sizer->Add(slider_trait, 0, wxALL | wxALIGN_CENTRE, 2);
+    sizer->Add(button_ok, 0, wxALL | wxALIGN_CENTRE, 5);
+
+    SetAutoLayout(true);
+    SetSizer(sizer);
+    sizer->Fit(this);
+    sizer->SetSizeHints(this);
+
+    CancelOnCloseAndEscape(*this);
+}
+
+void EpaisseurDialog::OnOk(wxCommandEvent&)
+{
+    // Not skipped: the return code is the thickness itself.
+    EndModal(slider_trait->GetValue());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+class wxStaticText;
+class wxSlider;
+class wxButton;
+
+// Chooses the current line thickness, 1 to 10. OK ends the modal loop with
+// the slider's position as the return code, not with wxID_OK.
+class EpaisseurDialog : public wxDialog
+{
+public:
+    EpaisseurDialog(wxWindow* parent, int id, const wxString& title);
+
+    wxSlider* GetItemSlider() const { return slider_trait; }
+
+    void OnOk(wxCommandEvent& event);
+
+private:
+    wxBoxSizer* sizer = nullptr;
+    wxStaticText* text_title = nullptr;
+    wxSlider* slider_trait = nullptr;
+    wxButton* button_ok = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

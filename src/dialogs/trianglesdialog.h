@@ -1,0 +1,52 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+class wxStaticText;
+class wxListBox;
+class wxButton;
+class CMainFrame;
+
+// Lists the scene's triangles by name, in drawing order, and acts at once on
+// the selected one: properties, one step back or forward, deletion. It
+// reaches the scene through its parent, the main window.
+class TrianglesDialog : public wxDialog
+{
+public:
+    TrianglesDialog(wxWindow* parent, int id, const wxString& title);
+
+    wxListBox* GetItemList() const { return list_tri; }
+
+    // Refills the list from the scene and selects entry index (-1 or an index
+    // outside the list selects nothing), then sets the move buttons.
+    void ListMaJ(int index);
+    // Prepares a showing: the list refilled, its first entry selected.
+    void Initialiser();
+
+    void OnTriProp(wxCommandEvent& event);
+    void OnTriSuppr(wxCommandEvent& event);
+    void OnTriUp(wxCommandEvent& event);
+    void OnTriDown(wxCommandEvent& event);
+    void OnTriSelect(wxCommandEvent& event);
+    void OnTriDoubleClic(wxCommandEvent& event);
+
+private:
+    CMainFrame* Frame() const;
+    // "Reculer" needs a selection above the first entry, "Avancer" one
+    // below the last.
+    void UpdateMoveButtons();
+
+    wxBoxSizer* sizer = nullptr;
+    wxBoxSizer* sizer_list = nullptr;
+    wxBoxSizer* sizer_buttons = nullptr;
+    wxStaticText* text_title = nullptr;
+    wxListBox* list_tri = nullptr;
+    wxButton* button_prop = nullptr;
+    wxButton* button_up = nullptr;
+    wxButton* button_down = nullptr;
+    wxButton* button_suppr = nullptr;
+    wxButton* button_ok = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,86 @@
+#include "dialogs/tripropdialog.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "dialogs/cancelonclose.h"
+#include "dialogs/dialogids.h"
+
+wxBEGIN_EVENT_TABLE(TriPropDialog, wxDialog)
+wxEND_EVENT_TABLE()
+
+TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+{
+    sizer = new wxBoxSizer(wxVERTICAL);
+    sizer_body = new wxBoxSizer(wxHORIZONTAL);
+    sizer_ident = new wxBoxSizer(wxVERTICAL);
+    sizer_colour = new wxBoxSizer(wxVERTICAL);
+    sizer_rouge = new wxBoxSizer(wxHORIZONTAL);
+    sizer_vert = new wxBoxSizer(wxHORIZONTAL);
+    sizer_bleu = new wxBoxSizer(wxHORIZONTAL);
+
+    // Creation order is the keyboard order, so OK comes first.
+    button_ok = new wxButton(this, wxID_OK, "OK");
+    text_rouge = new wxStaticText(this, ID_LABEL, "Rouge : ", wxDefaultPosition, wxDefaultSize,
+                                  wxALIGN_CENTRE);
+    text_vert = new wxStaticText(this, ID_LABEL, "Vert : ", wxDefaultPosition, wxDefaultSize,
+                                 wxALIGN_CENTRE);
+    text_bleu = new wxStaticText(this, ID_LABEL, "Blue : ", wxDefaultPosition, wxDefaultSize,
+                                 wxALIGN_CENTRE);
+    slider_rouge = new wxSlider(this, ID_SLIDER_ROUGE, 1, 0, 255, wxDefaultPosition,
+                                wxSize(100, -1), wxSL_HORIZONTAL);
+    slider_vert = new wxSlider(this, ID_SLIDER_VERT, 1, 0, 255, wxDefaultPosition,
+                               wxSize(100, -1), wxSL_HORIZONTAL);
+    slider_bleu = new wxSlider(this, ID_SLIDER_BLEU, 1, 0, 255, wxDefaultPosition,
+                               wxSize(100, -1), wxSL_HORIZONTAL);
+    text_ident = new wxStaticText(this, ID_LABEL, "Identifiant des triangles", wxDefaultPosition,
+                                  wxDefaultSize, wxALIGN_CENTRE);
+    ctrl_nom = new wxTextCtrl(this, ID_TEXT_NOM, "Triangle 1", wxDefaultPosition,
+                              wxSize(100, -1), 0);
+    text_trait = new wxStaticText(this, ID_LABEL, "Epaisseur du trait", wxDefaultPosition,
+                                  wxDefaultSize, wxALIGN_CENTRE);
+    spin_trait = new wxSpinCtrl(this, ID_SPIN_TRAIT, wxEmptyString, wxDefaultPosition,
+                                wxSize(40, -1), wxSP_ARROW_KEYS, 1, 10, 0);
+    // GTK 3 sets both arrows beside the entry and cannot draw them in 40
+    // pixels; there the field takes the least width that still shows "10".
+    const int least = spin_trait->GetSizeFromTextSize(spin_trait->GetTextExtent("10").x).x;
+    if (least > 40)
+        spin_trait->SetMinSize(wxSize(least, -1));
+
+    sizer->Add(sizer_body, 0, wxALL | wxALIGN_CENTRE, 5);
+    sizer->Add(button_ok, 0, wxALL | wxALIGN_CENTRE, 5);
+
+    // wxALIGN_RIGHT would mean nothing along a horizontal row, and wxWidgets
+    // 3.2 asserts on it there; the column still sits at the bottom.
+    sizer_body->Add(sizer_ident, 0, wxALL, 5);
+    sizer_body->Add(sizer_colour, 0, wxALL | wxALIGN_BOTTOM, 5);
+
+    sizer_ident->Add(text_ident, 0, wxALL, 5);
+    sizer_ident->Add(ctrl_nom, 0, wxALL, 5);
+    sizer_ident->Add(text_trait, 0, wxALL, 5);
+    sizer_ident->Add(spin_trait, 0, wxALL, 5);
+
+    sizer_colour->Add(sizer_rouge, 0, wxALL, 5);
+    sizer_colour->Add(sizer_vert, 0, wxALL, 5);
+    sizer_colour->Add(sizer_bleu, 0, wxALL, 5);
+
+    // As in the colour dialog: green and blue sliders 16 pixels out, red 5.
+    sizer_rouge->Add(text_rouge, 0, wxLEFT | wxRIGHT, 5);
+    sizer_rouge->Add(slider_rouge, 0, wxLEFT | wxRIGHT, 5);
+    sizer_vert->Add(text_vert, 0, wxLEFT | wxRIGHT, 5);
+    sizer_vert->Add(slider_vert, 0, wxLEFT | wxRIGHT, 16);
+    sizer_bleu->Add(text_bleu, 0, wxLEFT | wxRIGHT, 5);
+    sizer_bleu->Add(slider_bleu, 0, wxLEFT | wxRIGHT, 16);
+
+    SetAutoLayout(true);
+    SetSizer(sizer);
+    sizer->Fit(this);
+    sizer->SetSizeHints(this);
+
+    CancelOnCloseAndEscape(*this);
+}

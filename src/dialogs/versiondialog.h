@@ -1,0 +1,21 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+class wxStaticText;
+class wxButton;
+
+// Shows the program's version above an OK button; nothing is read back.
+class VersionDialog : public wxDialog
+{
+public:
+    VersionDialog(wxWindow* parent, int id, const wxString& title);
+
+private:
+    wxBoxSizer* sizer = nullptr;
+    wxStaticText* text_title = nullptr;
+    wxButton* button_ok = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

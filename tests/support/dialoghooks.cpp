@@ -1,0 +1,166 @@
+#include "dialoghooks.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "guitest.h"
+
+// Waits until its dialog is modal and on screen, runs the action once, then
+// watches that the dialog goes away.
+class ModalDriver::Poller : public wxTimer
+{
+public:
+    Poller(wxDialog& dialog, std::function<void(wxDialog&)> action, int failCode,
+           std::vector<std::string>& errors)
+        : dialog(dialog), action(std::move(action)), failCode(failCode), errors(errors)
+    {
+        Start(10);
+    }
+
+    void Notify() override
+    {
+        if (!dialog.IsModal())
+        {
+            // Ended by its step, or not yet in its loop.
+            if (done)
+                Stop();
+            return;
+        }
+        if (!done)
+        {
+            if (!dialog.IsShownOnScreen())
+                return;
+            done = true;
+            watch.Start();
+            // The action may run a nested modal loop; keep this timer quiet
+            // meanwhile so that it cannot re-enter.
+            Stop();
+            action(dialog);
+            if (dialog.IsModal())
+                Start(10);
+            return;
+        }
+        if (watch.Time() > 5000)
+        {
+            Stop();
+            errors.push_back(("\"" + dialog.GetTitle() + "\" was still open after its step").utf8_string());
+            dialog.EndModal(failCode);
+        }
+    }
+
+private:
+    wxDialog& dialog;
+    std::function<void(wxDialog&)> action;
+    const int failCode;
+    std::vector<std::string>& errors;
+    bool done = false;
+    wxStopWatch watch;
+};
+
+ModalDriver::ModalDriver()
+{
+    Register();
+}
+
+ModalDriver::~ModalDriver()
+{
+    Unregister();
+}
+
+int ModalDriver::Enter(wxDialog* dialog)
+{
+    const auto endAsUnexpected = [](wxDialog& d) { d.EndModal(kUnexpected); };
+    if (steps.empty())
+    {
+        errors.push_back(("unexpected dialog \"" + dialog->GetTitle() + "\"").utf8_string());
+        pollers.push_back(std::make_unique<Poller>(*dialog, endAsUnexpected, kUnexpected, errors));
+        return wxID_NONE;
+    }
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    if (!step.matches(*dialog))
+    {
+        errors.push_back(("dialog \"" + dialog->GetTitle() + "\" is not the one expected").utf8_string());
+        pollers.push_back(std::make_unique<Poller>(*dialog, endAsUnexpected, kUnexpected, errors));
+        return wxID_NONE;
+    }
+    pollers.push_back(std::make_unique<Poller>(*dialog, std::move(step.action), kStuck, errors));
+    return wxID_NONE;
+}
+
+void ModalDriver::Exit(wxDialog* dialog)
+{
+    codes.push_back(dialog->GetReturnCode());
+}
+
+::testing::AssertionResult ModalDriver::AllDone() const
+{
+    if (errors.empty() && steps.empty())
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    for (const std::string& error : errors)
+        failure << error << "; ";
+    if (!steps.empty())
+        failure << steps.size() << " expected dialog(s) never shown";
+    return failure;
+}
+
+void SendCloseBox(wxDialog& dialog)
+{
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog.GetId());
+    close.SetEventObject(&dialog);
+    close.SetCanVeto(true);
+    dialog.GetEventHandler()->ProcessEvent(close);
+}
+
+namespace
+{
+// Puts the pointer over the window and its dialog in front with the focus,
+// so that the X server routes the keyboard to it.
+void Focus(wxWindow& window)
+{
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(window.GetScreenRect().GetPosition() + wxPoint(3, 3));
+    wxGetTopLevelParent(&window)->Raise();
+    window.SetFocus();
+    Flush(50);
+}
+} // namespace
+
+void TypeEscape(wxDialog& dialog)
+{
+    Focus(dialog);
+    wxUIActionSimulator simulator;
+    simulator.Char(WXK_ESCAPE);
+}
+
+void ClickForReal(wxWindow& window)
+{
+    const wxRect rect = window.GetScreenRect();
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    Flush(20);
+    simulator.MouseClick();
+}
+
+void PressButton(wxButton& button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button.GetId());
+    event.SetEventObject(&button);
+    button.GetEventHandler()->ProcessEvent(event);
+}
+
+void SelectEntry(wxListBox& list, int index)
+{
+    list.SetSelection(index);
+    wxCommandEvent event(wxEVT_LISTBOX, list.GetId());
+    event.SetEventObject(&list);
+    event.SetInt(index);
+    if (index >= 0)
+        event.SetString(list.GetString(index));
+    list.GetEventHandler()->ProcessEvent(event);
+}

@@ -1,0 +1,272 @@
+#pragma once
+
+// Two ways of answering the program's modal dialogs in tests.
+//
+// wxExpectModal<...> (with wxTEST_DIALOG) answers a dialog without showing
+// it: OnInvoked sets the controls as the user would and returns the code
+// that the dialog's OK would give.
+//
+// ModalDriver lets a dialog run its real modal loop and acts inside it once
+// it is on screen: a real click, a real key, a close event.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/colour.h>
+#include <wx/modalhook.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "dialogs/couleurdialog.h"
+#include "dialogs/epaisseurdialog.h"
+#include "dialogs/trianglesdialog.h"
+#include "dialogs/tripropdialog.h"
+#include "dialogs/versiondialog.h"
+
+class wxButton;
+class wxDialog;
+class wxListBox;
+class wxWindow;
+
+// What a dialog showed when it was opened.
+struct DialogShown
+{
+    int thickness = -1;
+    wxColour colour;
+    wxString name;
+    bool seen = false;
+};
+
+// Fields typed into the properties dialog; the others are left alone.
+struct TriPropEdit
+{
+    const char* name = nullptr; // UTF-8
+    int thickness = -1;
+    wxColour colour;
+};
+
+namespace dialoghooks_detail
+{
+inline wxColour SliderColour(wxSlider* red, wxSlider* green, wxSlider* blue)
+{
+    return wxColour(red->GetValue(), green->GetValue(), blue->GetValue());
+}
+
+inline void SetSliders(const wxColour& colour, wxSlider* red, wxSlider* green, wxSlider* blue)
+{
+    red->SetValue(colour.Red());
+    green->SetValue(colour.Green());
+    blue->SetValue(colour.Blue());
+}
+} // namespace dialoghooks_detail
+
+// The user moves the slider to `thickness` (if given) and presses OK, which
+// ends this dialog with the slider's position.
+template <>
+class wxExpectModal<EpaisseurDialog> : public wxExpectModalBase<EpaisseurDialog>
+{
+public:
+    explicit wxExpectModal(int thickness = -1, DialogShown* shown = nullptr)
+        : thickness(thickness), shown(shown)
+    {
+    }
+
+protected:
+    int OnInvoked(EpaisseurDialog* dialog) const override
+    {
+        if (shown)
+        {
+            shown->thickness = dialog->GetItemSlider()->GetValue();
+            shown->seen = true;
+        }
+        if (thickness >= 0)
+            dialog->GetItemSlider()->SetValue(thickness);
+        return dialog->GetItemSlider()->GetValue();
+    }
+
+private:
+    int thickness;
+    DialogShown* shown;
+};
+
+// The user sets the sliders to `colour` (if valid) and presses OK.
+template <>
+class wxExpectModal<CouleurDialog> : public wxExpectModalBase<CouleurDialog>
+{
+public:
+    explicit wxExpectModal(const wxColour& colour = wxNullColour, DialogShown* shown = nullptr)
+        : colour(colour), shown(shown)
+    {
+    }
+
+protected:
+    int OnInvoked(CouleurDialog* dialog) const override
+    {
+        using namespace dialoghooks_detail;
+        if (shown)
+        {
+            shown->colour = SliderColour(dialog->GetItemRouge(), dialog->GetItemVert(),
+                                         dialog->GetItemBleu());
+            shown->seen = true;
+        }
+        if (colour.IsOk())
+            SetSliders(colour, dialog->GetItemRouge(), dialog->GetItemVert(), dialog->GetItemBleu());
+        return wxID_OK;
+    }
+
+private:
+    wxColour colour;
+    DialogShown* shown;
+};
+
+// The user types `name`, sets the thickness and the colour (each only if
+// given) and presses OK.
+template <>
+class wxExpectModal<TriPropDialog> : public wxExpectModalBase<TriPropDialog>
+{
+public:
+    using Edit = TriPropEdit;
+
+    explicit wxExpectModal(const Edit& edit = Edit(), DialogShown* shown = nullptr)
+        : edit(edit), shown(shown)
+    {
+    }
+
+protected:
+    int OnInvoked(TriPropDialog* dialog) const override
+    {
+        using namespace dialoghooks_detail;
+        if (shown)
+        {
+            shown->thickness = dialog->GetItemSpin()->GetValue();
+            shown->colour = SliderColour(dialog->GetItemRouge(), dialog->GetItemVert(),
+                                         dialog->GetItemBleu());
+            shown->name = dialog->GetItemNom()->GetValue();
+            shown->seen = true;
+        }
+        if (edit.name)
+            dialog->GetItemNom()->SetValue(wxString::FromUTF8(edit.name));
+        if (edit.thickness >= 0)
+            dialog->GetItemSpin()->SetValue(edit.thickness);
+        if (edit.colour.IsOk())
+            SetSliders(edit.colour, dialog->GetItemRouge(), dialog->GetItemVert(),
+                       dialog->GetItemBleu());
+        return wxID_OK;
+    }
+
+private:
+    Edit edit;
+    DialogShown* shown;
+};
+
+// The user does `actions` in the management dialog, then presses OK.
+template <>
+class wxExpectModal<TrianglesDialog> : public wxExpectModalBase<TrianglesDialog>
+{
+public:
+    explicit wxExpectModal(std::function<void(TrianglesDialog&)> actions = {})
+        : actions(std::move(actions))
+    {
+    }
+
+protected:
+    int OnInvoked(TrianglesDialog* dialog) const override
+    {
+        if (actions)
+            actions(*dialog);
+        return wxID_OK;
+    }
+
+private:
+    std::function<void(TrianglesDialog&)> actions;
+};
+
+// The user reads the version and presses OK.
+template <>
+class wxExpectModal<VersionDialog> : public wxExpectModalBase<VersionDialog>
+{
+public:
+    explicit wxExpectModal(DialogShown* shown = nullptr) : shown(shown) {}
+
+protected:
+    int OnInvoked(VersionDialog*) const override
+    {
+        if (shown)
+            shown->seen = true;
+        return wxID_OK;
+    }
+
+private:
+    DialogShown* shown;
+};
+
+// Lets each dialog run its real modal loop and, once it is on screen, runs
+// the next expected step in it. A dialog still open a few seconds after its
+// step is ended with kStuck, and one that no step expects with kUnexpected,
+// so that a test fails instead of hanging.
+class ModalDriver : public wxModalDialogHook
+{
+public:
+    static constexpr int kStuck = -1000;
+    static constexpr int kUnexpected = -1001;
+
+    ModalDriver();
+    ~ModalDriver() override;
+
+    // Expects the next modal dialog to be a D and runs the action in it.
+    template <class D>
+    ModalDriver& Then(std::function<void(D&)> action)
+    {
+        steps.push_back(Step{[](wxDialog& dialog) { return dynamic_cast<D*>(&dialog) != nullptr; },
+                             [action](wxDialog& dialog) { action(dynamic_cast<D&>(dialog)); }});
+        return *this;
+    }
+
+    // The return codes of the dialogs that ran, in the order they ended.
+    const std::vector<int>& Codes() const { return codes; }
+
+    // Every step ran on a dialog of its type and no other dialog appeared.
+    ::testing::AssertionResult AllDone() const;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    struct Step
+    {
+        std::function<bool(wxDialog&)> matches;
+        std::function<void(wxDialog&)> action;
+    };
+    class Poller;
+
+    std::deque<Step> steps;
+    std::vector<std::unique_ptr<Poller>> pollers;
+    std::vector<int> codes;
+    std::vector<std::string> errors;
+};
+
+// The user's ways out of a modal dialog, each for real.
+
+// The title bar's close box (or the system menu's Close): the toolkit turns
+// it into this close event on the dialog.
+void SendCloseBox(wxDialog& dialog);
+
+// The Escape key, typed through the X server with the dialog focused.
+void TypeEscape(wxDialog& dialog);
+
+// A left click at the centre of a window, through the X server.
+void ClickForReal(wxWindow& window);
+
+// A button pressed as the toolkit reports it: a button event sent through
+// the button's event handler.
+void PressButton(wxButton& button);
+
+// An entry selected in a list as the toolkit reports a user's selection.
+void SelectEntry(wxListBox& list, int index);
