@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/cancelonclose.h"
+#include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
 
 wxBEGIN_EVENT_TABLE(TriPropDialog, wxDialog)
@@ -26,18 +27,13 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
 
     // Creation order is the keyboard order, so OK comes first.
     button_ok = new wxButton(this, wxID_OK, "OK");
-    text_rouge = new wxStaticText(this, ID_LABEL, "Rouge : ", wxDefaultPosition, wxDefaultSize,
-                                  wxALIGN_CENTRE);
-    text_vert = new wxStaticText(this, ID_LABEL, "Vert : ", wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_CENTRE);
-    text_bleu = new wxStaticText(this, ID_LABEL, "Blue : ", wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_CENTRE);
-    slider_rouge = new wxSlider(this, ID_SLIDER_ROUGE, 1, 0, 255, wxDefaultPosition,
-                                wxSize(100, -1), wxSL_HORIZONTAL);
-    slider_vert = new wxSlider(this, ID_SLIDER_VERT, 1, 0, 255, wxDefaultPosition,
-                               wxSize(100, -1), wxSL_HORIZONTAL);
-    slider_bleu = new wxSlider(this, ID_SLIDER_BLEU, 1, 0, 255, wxDefaultPosition,
-                               wxSize(100, -1), wxSL_HORIZONTAL);
+    const ColourControls colour = CreateColourControls(this);
+    text_rouge = colour.rouge_label;
+    text_vert = colour.vert_label;
+    text_bleu = colour.bleu_label;
+    slider_rouge = colour.rouge;
+    slider_vert = colour.vert;
+    slider_bleu = colour.bleu;
     text_ident = new wxStaticText(this, ID_LABEL, "Identifiant des triangles", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     ctrl_nom = new wxTextCtrl(this, ID_TEXT_NOM, "Triangle 1", wxDefaultPosition,
@@ -65,17 +61,7 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
     sizer_ident->Add(text_trait, 0, wxALL, 5);
     sizer_ident->Add(spin_trait, 0, wxALL, 5);
 
-    sizer_colour->Add(sizer_rouge, 0, wxALL, 5);
-    sizer_colour->Add(sizer_vert, 0, wxALL, 5);
-    sizer_colour->Add(sizer_bleu, 0, wxALL, 5);
-
-    // As in the colour dialog: green and blue sliders 16 pixels out, red 5.
-    sizer_rouge->Add(text_rouge, 0, wxLEFT | wxRIGHT, 5);
-    sizer_rouge->Add(slider_rouge, 0, wxLEFT | wxRIGHT, 5);
-    sizer_vert->Add(text_vert, 0, wxLEFT | wxRIGHT, 5);
-    sizer_vert->Add(slider_vert, 0, wxLEFT | wxRIGHT, 16);
-    sizer_bleu->Add(text_bleu, 0, wxLEFT | wxRIGHT, 5);
-    sizer_bleu->Add(slider_bleu, 0, wxLEFT | wxRIGHT, 16);
+    LayoutColourRows(sizer_colour, sizer_rouge, sizer_vert, sizer_bleu, colour);
 
     SetAutoLayout(true);
     SetSizer(sizer);

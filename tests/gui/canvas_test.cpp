@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <wx/toolbar.h>
-
 #include "guitest.h"
+#include "scenesetup.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -15,35 +14,12 @@ namespace
 const wxColour kBackground(50, 50, 200);
 const wxColour kBlack(0, 0, 0);
 
-void AddFinished(CMainFrame& frame, const wxPoint& a, const wxPoint& b, const wxPoint& c,
-                 const wxColour& colour, int thickness)
-{
-    auto triangle = std::make_unique<Triangle>();
-    triangle->SetPoint(1, a.x, a.y);
-    triangle->SetPoint(2, b.x, b.y);
-    triangle->SetPoint(3, c.x, c.y);
-    triangle->SetColor(colour.Red(), colour.Green(), colour.Blue());
-    triangle->SetThickness(thickness);
-    const int index = frame.GetNumTri();
-    frame.SetTriangle(index, std::move(triangle));
-    frame.SetNumTri(index + 1);
-}
-
-void StartDrawing(CMainFrame& frame)
-{
-    frame.GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    SendCommand(frame, ID_DRAW);
-}
 } // namespace
 
 class CanvasTest : public MainFrameTest
 {
 protected:
-    wxColour SceneColour(int x, int y)
-    {
-        const wxPoint pixel = SceneToPixel(*frame, x, y);
-        return CanvasPixel(*frame, pixel.x, pixel.y);
-    }
+    wxColour SceneColour(int x, int y) { return ::SceneColour(*frame, x, y); }
 
     void SetCanvasSize(int width, int height)
     {
@@ -68,7 +44,7 @@ TEST_F(CanvasTest, EmptySceneShowsOnlyTheBackground)
 
 TEST_F(CanvasTest, FilledTriangleWithBlackOutlineCentredApexUp)
 {
-    AddFinished(*frame, {-50, -50}, {50, -50}, {0, 50}, wxColour(255, 0, 0), 3);
+    AppendTriangle(*frame, {-50, -50}, {50, -50}, {0, 50}, wxColour(255, 0, 0), "t", 3);
     frame->Actualiser();
 
     EXPECT_TRUE(ColourNear(SceneColour(0, 0), wxColour(255, 0, 0)));
@@ -83,8 +59,8 @@ TEST_F(CanvasTest, FilledTriangleWithBlackOutlineCentredApexUp)
 
 TEST_F(CanvasTest, LaterTriangleCoversFillAndOutlineOfEarlierOne)
 {
-    AddFinished(*frame, {-60, -60}, {60, -60}, {0, 60}, wxColour(255, 0, 0), 5);
-    AddFinished(*frame, {-100, -20}, {100, -20}, {0, -100}, wxColour(0, 255, 0), 1);
+    AppendTriangle(*frame, {-60, -60}, {60, -60}, {0, 60}, wxColour(255, 0, 0), "t", 5);
+    AppendTriangle(*frame, {-100, -20}, {100, -20}, {0, -100}, wxColour(0, 255, 0), "t", 1);
     frame->Actualiser();
 
     EXPECT_TRUE(ColourNear(SceneColour(0, 20), wxColour(255, 0, 0)));
@@ -151,7 +127,7 @@ TEST_F(CanvasTest, OddSizeProjectionUsesExactHalves)
     // The menu bar keeps the window wider than 101 pixels; any odd size shows it.
     SetCanvasSize(301, 201);
     EXPECT_EQ(frame->GetCanvas()->ToScene({150, 100}), wxPoint(0, 0));
-    AddFinished(*frame, {0, 0}, {40, 0}, {0, 40}, wxColour(255, 255, 255), 1);
+    AppendTriangle(*frame, {0, 0}, {40, 0}, {0, 40}, wxColour(255, 255, 255), "t", 1);
     frame->Actualiser();
 
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 150, 80), kBlack)) << "column 150 holds x = 0";

@@ -5,6 +5,7 @@
 #include <wx/uiaction.h>
 
 #include "guitest.h"
+#include "scenesetup.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -19,11 +20,7 @@ struct MouseTest : MainFrameTest
         ASSERT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetClientSize() == wxSize(width, height); }));
     }
 
-    void StartDrawing()
-    {
-        frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-        SendCommand(*frame, ID_DRAW);
-    }
+    void StartDrawing() { ::StartDrawing(*frame); }
 
     void Release(int x, int y) { SendCanvasMouse(*frame, wxEVT_LEFT_UP, x, y); }
     void Move(int x, int y) { SendCanvasMouse(*frame, wxEVT_MOTION, x, y); }
