@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libwxgtk3.2-dev libgl1-mesa-dri
-  xvfb xauth xdotool
+  xvfb xauth xdotool libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

@@ -22,7 +22,10 @@ bool MyApp::OnInit()
         return false;
     }
     main_frame->CreateMyToolbar();
-    main_frame->CreateMyDialogs();
+    // Nothing in the dialogs or the context menus can be reached before the
+    // window's first frame, and GTK takes a while to build them: they come
+    // just after that frame, or sooner if a command needs them.
+    main_frame->CreateMyDialogsAfterFirstFrame();
     main_frame->Show(true);
     return true;
 }

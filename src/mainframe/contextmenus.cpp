@@ -22,8 +22,9 @@ void CMainFrame::CreateContextMenus()
     menu_fond->Append(ID_POPUP_FILE, "Fichier", file);
     menu_fond->Append(ID_POPUP_MANAGE, "Gestion", manage);
     menu_fond->Append(ID_POPUP_CURRENT, "Valeurs courantes", current);
-    // Enabled by MiseAJour once the scene holds a triangle.
-    menu_fond->Enable(ID_MANAGE, false);
+    // Then kept in step by MiseAJour; the scene may already hold triangles
+    // when the menus are built after start-up.
+    menu_fond->Enable(ID_MANAGE, num_tri > 0);
 
     menu_tri = std::make_unique<wxMenu>();
     menu_tri->Append(ID_TRI_PROP, wxString::FromUTF8("Propriétés"));
@@ -35,6 +36,7 @@ void CMainFrame::CreateContextMenus()
 void CMainFrame::PopupMenu(wxMouseEvent& event)
 {
     UnDraw();
+    CreateMyDialogs();
 
     const wxPoint scene = canvas->ToScene(event.GetPosition());
     sel_tri = IsOnTriangle(scene.x, scene.y);

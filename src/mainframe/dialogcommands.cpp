@@ -31,6 +31,7 @@ void CMainFrame::CreateDialogs()
 void CMainFrame::OnTrait(wxCommandEvent&)
 {
     UnDraw();
+    CreateMyDialogs();
     dlg_epaisseur->GetItemSlider()->SetValue(cur_trait);
     // OK returns the slider's position; the close box and Escape return
     // wxID_CANCEL, which lies outside the range.
@@ -42,6 +43,7 @@ void CMainFrame::OnTrait(wxCommandEvent&)
 void CMainFrame::OnColor(wxCommandEvent&)
 {
     UnDraw();
+    CreateMyDialogs();
     LoadColour(cur_color, *dlg_couleur->GetItemRouge(), *dlg_couleur->GetItemVert(),
                *dlg_couleur->GetItemBleu());
     if (dlg_couleur->ShowModal() != wxID_OK)
@@ -53,6 +55,7 @@ void CMainFrame::OnColor(wxCommandEvent&)
 void CMainFrame::OnBgColor(wxCommandEvent&)
 {
     UnDraw();
+    CreateMyDialogs();
     LoadColour(bg_color, *dlg_couleur->GetItemRouge(), *dlg_couleur->GetItemVert(),
                *dlg_couleur->GetItemBleu());
     if (dlg_couleur->ShowModal() == wxID_OK)
@@ -64,6 +67,7 @@ void CMainFrame::OnBgColor(wxCommandEvent&)
 void CMainFrame::ShowTriProp(int index)
 {
     UnDraw();
+    CreateMyDialogs();
     Triangle& triangle = *triangles[index];
     dlg_triprop->GetItemSpin()->SetValue(triangle.GetThickness());
     LoadColour(triangle.GetColor(), *dlg_triprop->GetItemRouge(), *dlg_triprop->GetItemVert(),
@@ -88,6 +92,7 @@ void CMainFrame::ShowTriProp(int index)
 void CMainFrame::OnManage(wxCommandEvent&)
 {
     UnDraw();
+    CreateMyDialogs();
     dlg_triangles->Initialiser();
     dlg_triangles->ShowModal();
     Actualiser();
@@ -96,5 +101,6 @@ void CMainFrame::OnManage(wxCommandEvent&)
 void CMainFrame::OnVersion(wxCommandEvent&)
 {
     UnDraw();
+    CreateMyDialogs();
     dlg_version->ShowModal();
 }

@@ -2,6 +2,7 @@
 
 #include <wx/html/helpctrl.h>
 #include <wx/menu.h>
+#include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
 #include "mainframe/ids.h"
@@ -30,6 +31,12 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE),
       menubar(new wxMenuBar)
 {
+    // The help book's files are read through wxFileSystem, which would type
+    // HELP.hhc and HELP.hhk by loading the desktop's whole MIME database,
+    // with an icon for every type: most of the book's loading time. Their
+    // type is never used, and the pages and images of the book have types
+    // that wxFileSystem knows without that database.
+    wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
     help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
     help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
@@ -93,8 +100,24 @@ void CMainFrame::CreateMyToolbar()
 // then the two context menus. The file dialogs come on first use.
 void CMainFrame::CreateMyDialogs()
 {
-    CreateDialogs();
-    CreateContextMenus();
+    if (!dlg_version)
+        CreateDialogs();
+    if (!menu_fond)
+        CreateContextMenus();
+}
+
+void CMainFrame::CreateMyDialogsAfterFirstFrame()
+{
+    // Handlers bound at run time come before the canvas's event table.
+    canvas->Bind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
+}
+
+void CMainFrame::OnFirstPaint(wxPaintEvent& event)
+{
+    // The canvas's own handler draws the frame; building comes after it.
+    event.Skip();
+    canvas->Unbind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
+    CallAfter(&CMainFrame::CreateMyDialogs);
 }
 
 // --- Shell commands ----------------------------------------------------------

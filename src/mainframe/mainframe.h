@@ -36,7 +36,12 @@ public:
     ~CMainFrame() override;
 
     void CreateMyToolbar();
+    // Builds the five dialogs and the two context menus, unless they exist.
+    // Every command that needs them calls it first.
     void CreateMyDialogs();
+    // Has CreateMyDialogs run once the canvas has drawn its first frame and
+    // the event loop is idle again.
+    void CreateMyDialogsAfterFirstFrame();
     wxHtmlHelpController* GetHelp() const { return help.get(); }
 
     // Scene accessors.
@@ -100,6 +105,7 @@ public:
     // Windows and menus, for the commands and for tests.
     OpenGLCanvas* GetCanvas() const { return canvas; }
     wxToolBar* GetMyToolbar() const { return toolbar; }
+    // The context menus and dialogs are null until CreateMyDialogs has run.
     wxMenu* GetMenuFond() const { return menu_fond.get(); }
     wxMenu* GetMenuTri() const { return menu_tri.get(); }
     VersionDialog* GetDlgVersion() const { return dlg_version; }
@@ -116,6 +122,7 @@ private:
     void CreateMenus();
     void CreateDialogs();
     void CreateContextMenus();
+    void OnFirstPaint(wxPaintEvent& event);
     void ShowFileError(const wxString& text);
 
     OpenGLCanvas* canvas = nullptr;

@@ -1,0 +1,152 @@
+#include "benchsupport.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/html/helpctrl.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
+
+namespace
+{
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+bool StartToolkit(int& argc, char** argv)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+    {
+        std::fprintf(stderr, "No X display (DISPLAY is not set): run this through tools/bench.sh.\n");
+        return false;
+    }
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "The toolkit could not start on display %s.\n", display);
+        return false;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    return true;
+}
+
+void StopToolkit()
+{
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    wxStopWatch watch;
+    while (!condition())
+    {
+        if (watch.Time() > milliseconds)
+            return false;
+        wxYield();
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+void Settle(int milliseconds)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds)
+    {
+        wxYield();
+        wxMilliSleep(2);
+    }
+}
+
+CMainFrame* StartKavoruWindow()
+{
+    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
+    if (!frame->GetHelp()->Initialize("HELP"))
+    {
+        std::fprintf(stderr, "The help book HELP is not in the working directory.\n");
+        frame->Destroy();
+        return nullptr;
+    }
+    frame->CreateMyToolbar();
+    frame->CreateMyDialogsAfterFirstFrame();
+    frame->Show(true);
+    if (!WaitFor([frame] { return frame->GetCanvas()->IsShownOnScreen(); }) ||
+        !WaitFor([frame] { return frame->GetDlgVersion() && frame->GetMenuFond(); }))
+        return nullptr;
+    return frame;
+}
+
+bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size)
+{
+    frame.SetClientSize(size);
+    return WaitFor([&] { return canvas.IsShownOnScreen() && canvas.GetClientSize() == size; });
+}
+
+void SendCanvasMouse(CMainFrame& frame, int eventType, const wxPoint& pixel)
+{
+    OpenGLCanvas& canvas = *frame.GetCanvas();
+    wxMouseEvent event(eventType);
+    event.SetEventObject(&canvas);
+    event.SetId(canvas.GetId());
+    event.m_x = pixel.x;
+    event.m_y = pixel.y;
+    canvas.GetEventHandler()->ProcessEvent(event);
+}
+
+wxPoint TriangleCorner(int index, int corner, const wxSize& canvas)
+{
+    // A 4 x 3 grid of cells, each triangle larger than its cell so that they
+    // overlap, as a drawing usually does.
+    static const double shape[3][2] = {{-0.7, -0.6}, {0.8, -0.5}, {0.1, 0.75}};
+    const double cellWidth = canvas.x / 4.0;
+    const double cellHeight = canvas.y / 3.0;
+    const double centreX = (index % 4 + 0.5) * cellWidth - canvas.x / 2.0;
+    const double centreY = (index / 4 + 0.5) * cellHeight - canvas.y / 2.0;
+    return wxPoint(static_cast<int>(centreX + shape[corner][0] * cellWidth),
+                   static_cast<int>(centreY + shape[corner][1] * cellHeight));
+}
+
+void FinishFrame()
+{
+    glFinish();
+    if (Display* display = glXGetCurrentDisplay())
+        XSync(display, False);
+}
+
+long PeakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+void ReportToHarness(const std::string& key, long value)
+{
+    const char* fd = std::getenv("KAVORU_BENCH_FD");
+    if (!fd)
+        return;
+    const std::string line = key + ' ' + std::to_string(value) + '\n';
+    if (write(std::atoi(fd), line.data(), line.size()) < 0)
+        std::perror("KAVORU_BENCH_FD");
+}

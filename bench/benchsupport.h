@@ -1,0 +1,51 @@
+#pragma once
+
+// What the in-process benchmarks share: starting the toolkit, building
+// Kavoru's window as its start-up does, driving its canvas, and a drawing
+// that fills a canvas of any size.
+
+#include <functional>
+#include <string>
+
+#include <wx/gdicmn.h>
+
+class CMainFrame;
+class wxWindow;
+
+// Starts the toolkit on the X display, as the program's entry point would.
+// False (with a message) when there is no display.
+bool StartToolkit(int& argc, char** argv);
+void StopToolkit();
+
+// Runs the event loop until the condition holds or the time runs out.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000);
+
+// Lets pending events, repaints and idle work run for a while.
+void Settle(int milliseconds);
+
+// Builds and shows Kavoru's main window in the order its start-up does, and
+// waits until its canvas is on screen and the work that start-up leaves for
+// after the first frame is done; nullptr without the help book.
+CMainFrame* StartKavoruWindow();
+
+// Gives a window's client area (where the canvas sits) the size asked for
+// and waits until the canvas has taken it.
+bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size);
+
+// Sends a mouse event of the given type through the canvas's event table.
+void SendCanvasMouse(CMainFrame& frame, int eventType, const wxPoint& pixel);
+
+// Corner `corner` (0 to 2) of triangle `index` (0 to 9) of a drawing that
+// covers much of a canvas of the given size, in scene coordinates.
+wxPoint TriangleCorner(int index, int corner, const wxSize& canvas);
+
+// Waits until the frame just swapped is on the X server's screen: both
+// sides of every comparison end their repaint with this.
+void FinishFrame();
+
+// This process's peak resident memory in kB (VmHWM), or -1.
+long PeakResidentKb();
+
+// Sends "<key> <value>" to the harness on the descriptor that
+// KAVORU_BENCH_FD names; does nothing without it.
+void ReportToHarness(const std::string& key, long value);

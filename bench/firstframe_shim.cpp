@@ -1,0 +1,72 @@
+// Preloaded into a program under measurement (LD_PRELOAD): on the first
+// buffer swap, once the frame has reached the X server, writes the line
+// "firstframe <seconds> <nanoseconds> <VmHWM in kB>" (CLOCK_MONOTONIC) to
+// the file descriptor named by KAVORU_BENCH_FD. The program then goes on as
+// usual. Only C library calls here: nothing may disturb the program.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <GL/glx.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+namespace
+{
+bool reported = false;
+
+// Peak resident set size of this process, in kB, or -1.
+long PeakResidentKb()
+{
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[4096];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0)
+        return -1;
+    text[length] = '\0';
+    const char* line = std::strstr(text, "VmHWM:");
+    return line ? std::strtol(line + 6, nullptr, 10) : -1;
+}
+
+void ReportFirstFrame()
+{
+    if (reported)
+        return;
+    reported = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const char* fdText = std::getenv("KAVORU_BENCH_FD");
+    if (!fdText)
+        return;
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "firstframe %lld %ld %ld\n",
+                                     static_cast<long long>(now.tv_sec), now.tv_nsec,
+                                     PeakResidentKb());
+    if (length > 0 && write(std::atoi(fdText), line, static_cast<size_t>(length)) < 0)
+        return;
+}
+
+template <typename Function>
+Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
+{
+    using Swap = void (*)(Display*, GLXDrawable);
+    static const Swap next = Next<Swap>("glXSwapBuffers");
+    next(display, drawable);
+    if (!reported)
+    {
+        // The swap only queues the image: wait until the server has it.
+        XSync(display, False);
+        ReportFirstFrame();
+    }
+}

@@ -1,0 +1,273 @@
+// One repaint as the rubber band does it, against the floor's clear and swap,
+// at two canvas sizes. Kavoru's window holds nine finished triangles, which
+// cover about three quarters of the canvas, and the tenth under construction
+// (two corners fixed, the third following the pointer): the most that can be
+// on screen while the band is drawn, since a full table ends drawing mode.
+// As a control, the floor's canvas also draws the same scene with the same
+// OpenGL calls, without Kavoru. Every repaint counts until its frame is on
+// the X server's screen, on all sides alike.
+//
+// Run through tools/bench.sh, from the folder that holds the help book.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include "benchsupport.h"
+#include "drawingfile/drawingfile.h"
+#include "floorframe.h"
+#include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
+
+namespace
+{
+CMainFrame* kavoru = nullptr;
+FloorFrame* floorFrame = nullptr;
+
+// Only the measured window is shown: an overlapped window would get its
+// pixels clipped away, which is cheaper than showing them.
+bool ShowAlone(wxFrame& shown, wxWindow& canvas, wxFrame& hidden, const wxSize& size)
+{
+    hidden.Hide();
+    shown.Show();
+    shown.Raise();
+    if (!ResizeCanvas(shown, canvas, size))
+        return false;
+    Settle(100);
+    return true;
+}
+
+// The nine finished triangles, as the drawing file describes them.
+drawingfile::Drawing NineTriangles(const wxSize& size)
+{
+    drawingfile::Drawing drawing;
+    drawing.background = {50, 50, 200};
+    for (int index = 0; index < MAX_TRIANGLES - 1; ++index)
+    {
+        drawingfile::TriangleData triangle;
+        triangle.name = "Triangle_" + std::to_string(index + 1);
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const wxPoint p = TriangleCorner(index, corner, size);
+            triangle.corners[corner] = {p.x, p.y};
+        }
+        triangle.colour = {(index * 70) % 256, (index * 130 + 60) % 256, (index * 40 + 120) % 256};
+        triangle.thickness = 1 + index;
+        drawing.triangles.push_back(triangle);
+    }
+    return drawing;
+}
+
+constexpr int kBandThickness = 2; // Kavoru's thickness at start-up
+
+void SetUpRubberBand(CMainFrame& frame, const wxSize& size)
+{
+    frame.UnDraw();
+    frame.SetDrawing(NineTriangles(size));
+    frame.MiseAJour();
+    frame.SetCurTrait(kBandThickness);
+    frame.SetCurDraw(true);
+    for (int corner = 0; corner < 2; ++corner)
+    {
+        const wxPoint p = TriangleCorner(MAX_TRIANGLES - 1, corner, size);
+        frame.AddPoint(p.x, p.y);
+        frame.ValidatePoint();
+    }
+}
+
+void Vertex(const drawingfile::Point& p)
+{
+    glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+// The same scene with the same OpenGL calls, straight from plain data: what
+// the drawing costs the renderer, whatever program issues it.
+void DrawBareRubberBand(const drawingfile::Drawing& drawing, const wxSize& size,
+                        const wxPoint& pointer)
+{
+    for (const drawingfile::TriangleData& triangle : drawing.triangles)
+    {
+        glColor3f(triangle.colour.red / 255.0f, triangle.colour.green / 255.0f,
+                  triangle.colour.blue / 255.0f);
+        glBegin(GL_TRIANGLES);
+        for (const drawingfile::Point& p : triangle.corners)
+            Vertex(p);
+        glEnd();
+        glLineWidth(static_cast<float>(triangle.thickness));
+        glColor3f(0.0f, 0.0f, 0.0f);
+        glBegin(GL_LINE_LOOP);
+        for (const drawingfile::Point& p : triangle.corners)
+            Vertex(p);
+        glEnd();
+    }
+    glLineWidth(static_cast<float>(kBandThickness));
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_LINE_LOOP);
+    for (int corner = 0; corner < 2; ++corner)
+    {
+        const wxPoint p = TriangleCorner(MAX_TRIANGLES - 1, corner, size);
+        Vertex({p.x, p.y});
+    }
+    Vertex({pointer.x, pointer.y});
+    glEnd();
+}
+
+// The pointer's path: a circle around the middle of the canvas.
+wxPoint Pointer(int step, const wxSize& size)
+{
+    const double angle = step * 0.05;
+    const double radius = 0.3 * std::min(size.x, size.y);
+    return wxPoint(static_cast<int>(radius * std::cos(angle)),
+                   static_cast<int>(radius * std::sin(angle)));
+}
+
+void KavoruRubberBand(benchmark::State& state, wxSize size)
+{
+    if (!ShowAlone(*kavoru, *kavoru->GetCanvas(), *floorFrame, size))
+    {
+        state.SkipWithError("the canvas did not take its size");
+        return;
+    }
+    SetUpRubberBand(*kavoru, size);
+    kavoru->Actualiser();
+    FinishFrame();
+    int step = 0;
+    for (auto _ : state)
+    {
+        const wxPoint p = Pointer(step++, size);
+        kavoru->AddPoint(p.x, p.y);
+        kavoru->Actualiser();
+        FinishFrame();
+    }
+    if (kavoru->GetNumTri() != MAX_TRIANGLES - 1 || kavoru->GetCurPoint() != 2)
+        state.SkipWithError("the scene is not the one measured");
+}
+
+void FloorClearAndSwap(benchmark::State& state, wxSize size)
+{
+    if (!ShowAlone(*floorFrame, *floorFrame->GetCanvas(), *kavoru, size))
+    {
+        state.SkipWithError("the canvas did not take its size");
+        return;
+    }
+    floorFrame->GetCanvas()->Render();
+    FinishFrame();
+    for (auto _ : state)
+    {
+        floorFrame->GetCanvas()->Render();
+        FinishFrame();
+    }
+}
+
+void BareRubberBand(benchmark::State& state, wxSize size)
+{
+    if (!ShowAlone(*floorFrame, *floorFrame->GetCanvas(), *kavoru, size))
+    {
+        state.SkipWithError("the canvas did not take its size");
+        return;
+    }
+    const drawingfile::Drawing drawing = NineTriangles(size);
+    int step = 0;
+    const auto draw = [&](const wxSize&) { DrawBareRubberBand(drawing, size, Pointer(step, size)); };
+    floorFrame->GetCanvas()->Render(draw);
+    FinishFrame();
+    for (auto _ : state)
+    {
+        ++step;
+        floorFrame->GetCanvas()->Render(draw);
+        FinishFrame();
+    }
+}
+
+// Prints as usual and keeps each benchmark's median, to print Kavoru / floor.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void PrintRatios(const std::vector<std::string>& sizes) const
+    {
+        std::printf("\nOne repaint, median (us)   Kavoru    floor    ratio   bare GL   Kavoru/bare GL\n");
+        for (const std::string& size : sizes)
+        {
+            const double kavoru = Median("repaint/kavoru/" + size);
+            const double floor = Median("repaint/floor/" + size);
+            const double bare = Median("repaint/bare_gl/" + size);
+            if (kavoru <= 0 || floor <= 0 || bare <= 0)
+                continue;
+            std::printf("%-24s %8.0f %8.0f %8.2f  %8.0f %16.2f\n", size.c_str(), kavoru, floor,
+                        kavoru / floor, bare, kavoru / bare);
+        }
+    }
+
+private:
+    double Median(const std::string& name) const
+    {
+        const auto found = medians.find(name);
+        return found == medians.end() ? 0.0 : found->second;
+    }
+
+    std::map<std::string, double> medians;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!StartToolkit(argc, argv))
+        return 1;
+    kavoru = StartKavoruWindow();
+    if (!kavoru)
+        return 1;
+    floorFrame = new FloorFrame;
+    floorFrame->Show();
+    if (!WaitFor([] { return floorFrame->GetCanvas()->IsShownOnScreen(); }))
+        return 1;
+
+    const std::pair<const char*, wxSize> sizes[] = {{"500x500", wxSize(500, 500)},
+                                                    {"1920x1080", wxSize(1920, 1080)}};
+    std::vector<std::string> names;
+    for (const auto& [name, size] : sizes)
+    {
+        names.push_back(name);
+        benchmark::RegisterBenchmark((std::string("repaint/kavoru/") + name).c_str(),
+                                     KavoruRubberBand, size)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("repaint/floor/") + name).c_str(),
+                                     FloorClearAndSwap, size)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("repaint/bare_gl/") + name).c_str(),
+                                     BareRubberBand, size)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(names);
+    benchmark::Shutdown();
+
+    kavoru->Destroy();
+    floorFrame->Destroy();
+    Settle(50);
+    StopToolkit();
+    return 0;
+}

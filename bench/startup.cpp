@@ -1,0 +1,284 @@
+// Start-up and peak memory of the real programs, Kavoru against the floor:
+// each is started several times, in alternation, with the first-frame shim
+// preloaded; the time runs from just before the process is spawned to its
+// first frame on screen. Peak resident memory is read once the program has
+// settled, so that work done after the first frame counts too. A third
+// program draws ten triangles in Kavoru's window and reports its peak; a
+// fourth, the control, has the floor's canvas draw one triangle.
+//
+// Usage: bench_startup [runs]   (from an X display; default 11 runs)
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+constexpr int kSettleMs = 1000;
+constexpr int kTimeoutMs = 30000;
+constexpr int kChildFd = 100;
+
+double Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+long PeakResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+// What one started program reported, by key: "firstframe" (seconds on the
+// monotonic clock, then kB), or any "<key> <kB>" line of the memory driver.
+using Report = std::map<std::string, std::vector<double>>;
+
+// Reads report lines from `fd` until every needed key has come.
+bool ReadReport(int fd, const std::vector<std::string>& needed, Report& report)
+{
+    std::string pending;
+    const double deadline = Now() + kTimeoutMs / 1000.0;
+    for (;;)
+    {
+        const bool complete = std::all_of(needed.begin(), needed.end(),
+                                          [&](const std::string& key) { return report.count(key); });
+        if (complete)
+            return true;
+        const int left = static_cast<int>((deadline - Now()) * 1000);
+        pollfd waiting{fd, POLLIN, 0};
+        if (left <= 0 || poll(&waiting, 1, left) <= 0)
+            return false;
+        char buffer[512];
+        const ssize_t length = read(fd, buffer, sizeof buffer);
+        if (length <= 0)
+            return false;
+        pending.append(buffer, static_cast<std::size_t>(length));
+        std::size_t end;
+        while ((end = pending.find('\n')) != std::string::npos)
+        {
+            std::istringstream line(pending.substr(0, end));
+            pending.erase(0, end + 1);
+            std::string key;
+            line >> key;
+            std::vector<double> values;
+            for (double value; line >> value;)
+                values.push_back(value);
+            report[key] = values;
+        }
+    }
+}
+
+struct Program
+{
+    std::string label;
+    std::vector<std::string> argv;
+    bool preloadShim;
+    std::vector<std::string> needed; // report keys to wait for
+};
+
+struct Outcome
+{
+    bool ok = false;
+    double firstFrameMs = 0;
+    Report report;
+    long settledPeakKb = -1;
+};
+
+Outcome RunOnce(const Program& program, const std::string& shim)
+{
+    Outcome outcome;
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return outcome;
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+    {
+        if (std::strncmp(*entry, "LD_PRELOAD=", 11) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("KAVORU_BENCH_FD=" + std::to_string(kChildFd));
+    if (program.preloadShim)
+        environment.push_back("LD_PRELOAD=" + shim);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = program.argv;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // The child gets the write end under a fixed number, without
+    // close-on-exec; the toolkit's chatter goes nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], kChildFd);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = 0;
+    const double start = Now();
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    if (failed != 0)
+    {
+        close(channel[0]);
+        return outcome;
+    }
+
+    outcome.ok = ReadReport(channel[0], program.needed, outcome.report);
+    if (outcome.ok && outcome.report.count("firstframe"))
+    {
+        const std::vector<double>& frame = outcome.report["firstframe"];
+        outcome.firstFrameMs = (frame.at(0) + frame.at(1) * 1e-9 - start) * 1000.0;
+    }
+    if (outcome.ok)
+    {
+        usleep(kSettleMs * 1000);
+        outcome.settledPeakKb = PeakResidentKb(pid);
+    }
+    close(channel[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    // Let the X server let go of the window before the next start.
+    usleep(200 * 1000);
+    return outcome;
+}
+} // namespace
+
+namespace
+{
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintRow(const char* figure, const std::vector<double>& kavoru,
+              const std::vector<double>& floor, const char* format)
+{
+    const double k = Median(kavoru);
+    const double f = Median(floor);
+    std::printf("%-44s", figure);
+    std::printf(format, k);
+    std::printf(format, f);
+    std::printf("%10.2f\n", f > 0 ? k / f : 0.0);
+}
+
+double Megabytes(double kilobytes)
+{
+    return kilobytes / 1024.0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    // Kavoru needs its help book and images in its working directory.
+    if (chdir(KAVORU_RUN_DIR) != 0)
+    {
+        std::perror(KAVORU_RUN_DIR);
+        return 1;
+    }
+    const Program kavoru{"Kavoru", {KAVORU_PROGRAM}, true, {"firstframe"}};
+    const Program floor{"floor", {FLOOR_PROGRAM}, true, {"firstframe"}};
+    const Program drawing{"ten triangles", {MEMORY_PROGRAM}, false,
+                          {"startup_kb", "ten_triangles_kb"}};
+    const Program control{"floor with a triangle", {MEMORY_PROGRAM, "floor"}, false,
+                          {"floor_start_kb", "floor_triangle_kb"}};
+
+    std::vector<double> startMs[2], firstPeakMb[2], settledPeakMb[2], drawnMb, drawnStartMb;
+    std::vector<double> controlStartMb, controlTriangleMb;
+    // The first round only warms the file cache and the X server.
+    for (int round = -1; round < runs; ++round)
+    {
+        // Alternate who goes first, so that neither always follows the other.
+        const bool kavoruFirst = round % 2 == 0;
+        const Program* order[] = {kavoruFirst ? &kavoru : &floor, kavoruFirst ? &floor : &kavoru,
+                                  &drawing, &control};
+        for (const Program* program : order)
+        {
+            Outcome outcome = RunOnce(*program, FIRSTFRAME_SHIM);
+            if (!outcome.ok)
+            {
+                std::fprintf(stderr, "%s: no report from %s\n", program->label.c_str(),
+                             program->argv[0].c_str());
+                return 1;
+            }
+            if (round < 0)
+                continue;
+            if (program == &control)
+            {
+                controlStartMb.push_back(Megabytes(outcome.report["floor_start_kb"].at(0)));
+                controlTriangleMb.push_back(Megabytes(outcome.report["floor_triangle_kb"].at(0)));
+                continue;
+            }
+            if (program == &drawing)
+            {
+                drawnStartMb.push_back(Megabytes(outcome.report["startup_kb"].at(0)));
+                drawnMb.push_back(Megabytes(outcome.report["ten_triangles_kb"].at(0)));
+                continue;
+            }
+            const int side = program == &kavoru ? 0 : 1;
+            startMs[side].push_back(outcome.firstFrameMs);
+            firstPeakMb[side].push_back(Megabytes(outcome.report["firstframe"].at(2)));
+            settledPeakMb[side].push_back(Megabytes(outcome.settledPeakKb));
+        }
+        std::fprintf(stderr, "round %d of %d: Kavoru %.1f ms, floor %.1f ms\n", round + 1, runs,
+                     startMs[0].empty() ? 0.0 : startMs[0].back(),
+                     startMs[1].empty() ? 0.0 : startMs[1].back());
+    }
+
+    for (int side = 0; side < 2; ++side)
+    {
+        std::vector<double> sorted = startMs[side];
+        std::sort(sorted.begin(), sorted.end());
+        std::fprintf(stderr, "%s start-up, sorted (ms):", side == 0 ? "Kavoru" : "floor");
+        for (double ms : sorted)
+            std::fprintf(stderr, " %.0f", ms);
+        std::fprintf(stderr, "\n");
+    }
+    std::printf("\nStart-up and peak memory, median of %d runs\n", runs);
+    std::printf("%-44s%10s%10s%10s\n", "", "Kavoru", "floor", "ratio");
+    PrintRow("start-up to first frame on screen (ms)", startMs[0], startMs[1], "%10.1f");
+    PrintRow("peak memory at the first frame (MB)", firstPeakMb[0], firstPeakMb[1], "%10.1f");
+    PrintRow("peak memory after start-up, settled (MB)", settledPeakMb[0], settledPeakMb[1],
+             "%10.1f");
+    PrintRow("peak memory, ten triangles drawn (MB)", drawnMb, settledPeakMb[1], "%10.1f");
+    std::printf("  The drawing program peaked at %.1f MB after its start-up. Control: the\n"
+                "  floor's window peaked at %.1f MB, then at %.1f MB once its canvas had\n"
+                "  drawn one triangle, when Mesa compiles its first shaders:\n",
+                Median(drawnStartMb), Median(controlStartMb), Median(controlTriangleMb));
+    PrintRow("ten triangles, against the control (MB)", drawnMb, controlTriangleMb, "%10.1f");
+    return 0;
+}
