@@ -268,9 +268,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, " %.0f", ms);
         std::fprintf(stderr, "\n");
     }
+    // Each round starts both programs back to back, so a round's own ratio
+    // is the least disturbed by whatever else the machine is doing.
+    std::vector<double> roundRatios;
+    for (std::size_t i = 0; i < startMs[0].size() && i < startMs[1].size(); ++i)
+        roundRatios.push_back(startMs[0][i] / startMs[1][i]);
+
     std::printf("\nStart-up and peak memory, median of %d runs\n", runs);
     std::printf("%-44s%10s%10s%10s\n", "", "Kavoru", "floor", "ratio");
     PrintRow("start-up to first frame on screen (ms)", startMs[0], startMs[1], "%10.1f");
+    std::printf("%-64s%10.2f\n", "  the same, median of each round's own ratio", Median(roundRatios));
     PrintRow("peak memory at the first frame (MB)", firstPeakMb[0], firstPeakMb[1], "%10.1f");
     PrintRow("peak memory after start-up, settled (MB)", settledPeakMb[0], settledPeakMb[1],
              "%10.1f");
