@@ -7,19 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
-bash tools/install-deps.sh
-bash tools/build.sh
+if [ -z "${SKIP_BUILD:-}" ]; then
+  bash tools/install-deps.sh
+  bash tools/build.sh
+fi
 
-fifo_dir=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
-mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
-xvfb_pid=$!
-read -r -t 20 number <"$fifo_dir/display" || { cat "$fifo_dir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
-export GDK_BACKEND=x11
-export LIBGL_ALWAYS_SOFTWARE=1
-export NO_AT_BRIDGE=1
+# A screen large enough for a 1920 x 1080 canvas.
+if [ -z "${KAVORU_BENCH_DISPLAY:-}" ]; then
+  XVFB_SCREEN=2560x1600x24 KAVORU_BENCH_DISPLAY=1 SKIP_BUILD=1 \
+    exec tests/support/with-xvfb.sh bash tools/bench.sh "$runs"
+fi
 
 # Kavoru, and so every benchmark that builds its window, needs the help book
 # and the toolbar images in its working directory.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command under an X server of its own: Xvfb picks a free display
 # number itself (-displayfd), so several of these can run side by side.
+# XVFB_SCREEN sets the screen's size and depth.
 set -euo pipefail
 fifo_dir=$(mktemp -d)
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
 xvfb_pid=$!
 read -r -t 20 number <"$fifo_dir/display" || { cat "$fifo_dir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
