@@ -361,3 +361,38 @@ TEST_F(ContextMenuTest, BackgroundMenuItemsOpenTheirDialogs)
         EXPECT_TRUE(driver.AllDone());
     }
 }
+
+// --- Before the menus are built -------------------------------------------
+
+// Just after start-up the menus may not be built yet: the first right click
+// builds them, and they show the scene as it is by then.
+class ContextMenuOnFirstUseTest : public ContextMenuTest
+{
+protected:
+    ContextMenuOnFirstUseTest() { dialogBuild = DialogBuild::OnFirstUse; }
+};
+
+TEST_F(ContextMenuOnFirstUseTest, OnAnEmptyCanvasTheFirstRightClickOffersNoManagement)
+{
+    ASSERT_EQ(CountBuilt(*frame), 0);
+    const Popup background = RightClickAndType({0, 0}, {WXK_ESCAPE});
+    EXPECT_EQ(background.menu, frame->GetMenuFond());
+    EXPECT_FALSE(background.manage) << "\"Gestion des triangles\" is enabled with no triangle";
+}
+
+TEST_F(ContextMenuOnFirstUseTest, TheFirstRightClickBuildsMenusThatKnowTheTrianglesDrawnBefore)
+{
+    StartDrawing(*frame);
+    ReleaseAt(*frame, {{-100, -60}, {100, -60}, {0, 90}});
+    ASSERT_EQ(frame->GetNumTri(), 1);
+    ASSERT_EQ(CountBuilt(*frame), 0);
+
+    const Popup background = RightClickAndType({200, 200}, {WXK_ESCAPE});
+    EXPECT_EQ(background.menu, frame->GetMenuFond());
+    EXPECT_TRUE(background.manage) << "\"Gestion des triangles\" is disabled with a triangle drawn";
+    EXPECT_EQ(CountBuilt(*frame), 7);
+
+    const Popup triangle = RightClickAndType({0, 0}, {WXK_ESCAPE});
+    EXPECT_EQ(triangle.menu, frame->GetMenuTri());
+    EXPECT_EQ(triangle.selected, 0);
+}

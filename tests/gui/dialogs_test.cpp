@@ -589,3 +589,56 @@ TEST_F(DialogsTest, VersionDialogLeavesTheDrawingAsItWas)
         EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), kBackground));
     }
 }
+
+// --- Commands used before the dialogs are built ----------------------------
+
+// A window whose dialogs and menus were never built ahead, as just after
+// start-up: each command builds them on its first use and still opens its
+// own dialog, with the dialog's usual effect.
+TEST(DialogsOnFirstUse, EveryCommandOpensItsDialogWhenNothingIsBuiltYet)
+{
+    const wxColour chosen(10, 200, 30);
+    const struct
+    {
+        const char* what;
+        std::function<void(CMainFrame&)> use;
+        std::function<bool(const CMainFrame&)> applied;
+    } cases[] = {
+        {"thickness",
+         [](CMainFrame& f) { wxTEST_DIALOG(SendCommand(f, ID_TRAIT), wxExpectModal<EpaisseurDialog>(7)); },
+         [](const CMainFrame& f) { return f.GetCurTrait() == 7; }},
+        {"colour",
+         [&](CMainFrame& f) { wxTEST_DIALOG(SendCommand(f, ID_COLOR), wxExpectModal<CouleurDialog>(chosen)); },
+         [&](const CMainFrame& f) { return f.GetCurColor() == chosen; }},
+        {"background",
+         [&](CMainFrame& f) { wxTEST_DIALOG(SendCommand(f, ID_BGCOLOR), wxExpectModal<CouleurDialog>(chosen)); },
+         [&](const CMainFrame& f) { return f.GetBgColor() == chosen; }},
+        {"properties",
+         [](CMainFrame& f) {
+             wxTEST_DIALOG(f.ShowTriProp(0), wxExpectModal<TriPropDialog>(TriPropEdit{"nouveau", 4, wxColour()}));
+         },
+         [](const CMainFrame& f) { return f.GetTriangle(0)->GetNom() == "nouveau"; }},
+        {"management",
+         [](CMainFrame& f) {
+             wxTEST_DIALOG(SendCommand(f, ID_MANAGE), wxExpectModal<TrianglesDialog>([](TrianglesDialog& d) {
+                               EXPECT_EQ(d.GetItemList()->GetCount(), 1u);
+                           }));
+         },
+         [](const CMainFrame&) { return true; }},
+        {"version", [](CMainFrame& f) { wxTEST_DIALOG(SendCommand(f, ID_VERSION), wxExpectModal<VersionDialog>()); },
+         [](const CMainFrame&) { return true; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMainFrame* frame = StartMainFrame(DialogBuild::OnFirstUse);
+        AppendTriangle(*frame, {-100, -50}, {100, -50}, {0, 80}, wxColour(255, 0, 0), "rouge");
+        frame->MiseAJour();
+        ASSERT_EQ(CountBuilt(*frame), 0);
+        c.use(*frame);
+        EXPECT_TRUE(c.applied(*frame));
+        EXPECT_EQ(CountBuilt(*frame), 7);
+        frame->Destroy();
+        Flush(20);
+    }
+}

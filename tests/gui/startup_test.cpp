@@ -17,6 +17,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include "dialoghooks.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -215,6 +216,44 @@ TEST(StartupQuit, QuitClosesTheWindowAtOnce)
     });
     SendCommand(*frame, ID_EXIT);
     EXPECT_TRUE(WaitFor([&] { return destroyed; }));
+}
+
+// --- The dialogs and context menus, built once the first frame is shown ---
+
+TEST(StartupDeferredBuild, DialogsAndMenusComeRightAfterTheFirstFrame)
+{
+    CMainFrame* frame = BuildMainFrame(DialogBuild::AfterFirstFrame);
+    EXPECT_EQ(CountBuilt(*frame), 0) << "built before the window was shown";
+    int builtAtFirstPaint = -1;
+    frame->GetCanvas()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        event.Skip();
+        if (builtAtFirstPaint < 0)
+            builtAtFirstPaint = CountBuilt(*frame);
+    });
+    ShowMainFrame(frame);
+    EXPECT_TRUE(WaitFor([&] { return CountBuilt(*frame) == 7; }))
+        << CountBuilt(*frame) << " of the seven objects were built";
+    EXPECT_EQ(builtAtFirstPaint, 0) << "the first frame waited for the build";
+    frame->Destroy();
+    Flush(20);
+}
+
+// A command that comes before the build makes what it needs at once; the
+// build after the first frame then keeps those objects instead of making
+// new ones (which would lose the first ones' state and leak them).
+TEST(StartupDeferredBuild, ACommandBeforeTheBuildMakesWhatItNeedsOnce)
+{
+    CMainFrame* frame = BuildMainFrame(DialogBuild::AfterFirstFrame);
+    wxTEST_DIALOG(SendCommand(*frame, ID_TRAIT), wxExpectModal<EpaisseurDialog>(7));
+    EXPECT_EQ(frame->GetCurTrait(), 7);
+    const std::vector<const void*> before = DeferredObjects(*frame);
+    EXPECT_EQ(CountBuilt(*frame), 7);
+
+    ShowMainFrame(frame);
+    Flush(200);
+    EXPECT_EQ(DeferredObjects(*frame), before);
+    frame->Destroy();
+    Flush(20);
 }
 
 // --- A start without the help book: the real program in an empty folder ---

@@ -348,6 +348,8 @@ class RandomInputTest : public MainFrameTest
 protected:
     void SetUp() override
     {
+        // As the program starts: the dialogs and menus come after the first frame.
+        dialogBuild = DialogBuild::AfterFirstFrame;
         MainFrameTest::SetUp();
         char pattern[] = "/tmp/kavoru-random-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -397,7 +399,7 @@ protected:
                 << " while drawing mode is " << (f.IsDrawing() ? "on" : "off") << "; ";
         if (f.GetMenuBar()->IsEnabled(ID_MANAGE) != (n > 0))
             why << "Gestion des triangles in the menu bar is wrong for " << n << " triangle(s); ";
-        if (f.GetMenuFond()->IsEnabled(ID_MANAGE) != (n > 0))
+        if (f.GetMenuFond() && f.GetMenuFond()->IsEnabled(ID_MANAGE) != (n > 0))
             why << "Gestion des triangles in the background menu is wrong for " << n
                 << " triangle(s); ";
         for (int i = 0; i < std::min(std::max(n, 0), MAX_TRIANGLES); ++i)
@@ -444,7 +446,7 @@ protected:
         if (!frameGone)
             return;
         frame = nullptr;
-        frame = StartMainFrame();
+        frame = StartMainFrame(DialogBuild::AfterFirstFrame);
         WatchFrame();
         g_run.Note("started again");
     }

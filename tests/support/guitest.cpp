@@ -1,5 +1,7 @@
 #include "guitest.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -34,7 +36,7 @@ void Flush(int milliseconds)
     }
 }
 
-CMainFrame* StartMainFrame()
+CMainFrame* BuildMainFrame(DialogBuild build)
 {
     auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
     if (!frame->GetHelp()->Initialize("HELP"))
@@ -43,12 +45,39 @@ CMainFrame* StartMainFrame()
         throw std::runtime_error("the help book HELP is not in the working directory");
     }
     frame->CreateMyToolbar();
-    frame->CreateMyDialogs();
+    if (build == DialogBuild::Now)
+        frame->CreateMyDialogs();
+    else if (build == DialogBuild::AfterFirstFrame)
+        frame->CreateMyDialogsAfterFirstFrame();
+    return frame;
+}
+
+CMainFrame* ShowMainFrame(CMainFrame* frame)
+{
     frame->Show(true);
     if (!WaitFor([frame] { return frame->GetCanvas()->IsShownOnScreen(); }))
         throw std::runtime_error("the main window never came on screen");
     Flush();
     return frame;
+}
+
+CMainFrame* StartMainFrame(DialogBuild build)
+{
+    return ShowMainFrame(BuildMainFrame(build));
+}
+
+std::vector<const void*> DeferredObjects(const CMainFrame& frame)
+{
+    return {frame.GetDlgVersion(),   frame.GetDlgEpaisseur(), frame.GetDlgCouleur(),
+            frame.GetDlgTriangles(), frame.GetDlgTriProp(),   frame.GetMenuFond(),
+            frame.GetMenuTri()};
+}
+
+int CountBuilt(const CMainFrame& frame)
+{
+    const std::vector<const void*> objects = DeferredObjects(frame);
+    return static_cast<int>(objects.size()) -
+           static_cast<int>(std::count(objects.begin(), objects.end(), nullptr));
 }
 
 wxColour CanvasPixel(CMainFrame& frame, int x, int y)
@@ -93,7 +122,7 @@ void SendCommand(CMainFrame& frame, int id)
 
 void MainFrameTest::SetUp()
 {
-    frame = StartMainFrame();
+    frame = StartMainFrame(dialogBuild);
 }
 
 void MainFrameTest::TearDown()

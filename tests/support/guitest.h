@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/colour.h>
@@ -24,9 +25,29 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000);
 // Lets pending events and idle processing run for a short while.
 void Flush(int milliseconds = 50);
 
-// Builds the main window exactly as the program's start-up does and waits
-// until it is on screen.
-CMainFrame* StartMainFrame();
+// When the dialogs and context menus of a started main window are built.
+enum class DialogBuild
+{
+    Now,             // before the window is shown, so that every test finds them
+    AfterFirstFrame, // as the program's start-up does
+    OnFirstUse,      // never ahead: each command that needs them builds them
+};
+
+// Builds the main window as the program's start-up does, up to showing it.
+CMainFrame* BuildMainFrame(DialogBuild build);
+
+// Shows a built main window and waits until it is on screen.
+CMainFrame* ShowMainFrame(CMainFrame* frame);
+
+// Both of the above.
+CMainFrame* StartMainFrame(DialogBuild build = DialogBuild::Now);
+
+// The five dialogs and the two context menus, null until built: to tell
+// whether they were built, and whether a later build replaced them.
+std::vector<const void*> DeferredObjects(const CMainFrame& frame);
+
+// How many of them are built.
+int CountBuilt(const CMainFrame& frame);
 
 // A pixel of the canvas, at window coordinates from its top-left corner, as
 // the last repaint drew it. Nothing is repainted here.
@@ -49,6 +70,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    DialogBuild dialogBuild = DialogBuild::Now; // set before SetUp runs
     CMainFrame* frame = nullptr;
 };
 
