@@ -12,8 +12,6 @@
 #include <wx/html/helpctrl.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
 
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -49,29 +47,6 @@ void StopToolkit()
 {
     wxTheApp->OnExit();
     wxEntryCleanup();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    wxStopWatch watch;
-    while (!condition())
-    {
-        if (watch.Time() > milliseconds)
-            return false;
-        wxYield();
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-void Settle(int milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds)
-    {
-        wxYield();
-        wxMilliSleep(2);
-    }
 }
 
 CMainFrame* StartKavoruWindow()

@@ -4,10 +4,11 @@
 // Kavoru's window as its start-up does, driving its canvas, and a drawing
 // that fills a canvas of any size.
 
-#include <functional>
 #include <string>
 
 #include <wx/gdicmn.h>
+
+#include "eventwait.h"
 
 class CMainFrame;
 class wxWindow;
@@ -16,12 +17,6 @@ class wxWindow;
 // False (with a message) when there is no display.
 bool StartToolkit(int& argc, char** argv);
 void StopToolkit();
-
-// Runs the event loop until the condition holds or the time runs out.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000);
-
-// Lets pending events, repaints and idle work run for a while.
-void Settle(int milliseconds);
 
 // Builds and shows Kavoru's main window in the order its start-up does, and
 // waits until its canvas is on screen and the work that start-up leaves for

@@ -40,7 +40,7 @@ bool ShowAlone(wxFrame& shown, wxWindow& canvas, wxFrame& hidden, const wxSize& 
     shown.Raise();
     if (!ResizeCanvas(shown, canvas, size))
         return false;
-    Settle(100);
+    Flush(100);
     return true;
 }
 
@@ -267,7 +267,7 @@ int main(int argc, char** argv)
 
     kavoru->Destroy();
     floorFrame->Destroy();
-    Settle(50);
+    Flush(50);
     StopToolkit();
     return 0;
 }

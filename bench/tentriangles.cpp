@@ -29,7 +29,7 @@ int FloorWithATriangle()
     FloorCanvas& canvas = *frame->GetCanvas();
     if (!WaitFor([&canvas] { return canvas.IsShownOnScreen(); }))
         return 1;
-    Settle(1000);
+    Flush(1000);
     ReportToHarness("floor_start_kb", PeakResidentKb());
     canvas.Render([](const wxSize& size) {
         glColor3f(0.8f, 0.4f, 0.1f);
@@ -51,10 +51,10 @@ int FloorWithATriangle()
         glEnd();
     });
     FinishFrame();
-    Settle(500);
+    Flush(500);
     ReportToHarness("floor_triangle_kb", PeakResidentKb());
     frame->Destroy();
-    Settle(50);
+    Flush(50);
     return 0;
 }
 } // namespace
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     CMainFrame* frame = StartKavoruWindow();
     if (!frame)
         return 1;
-    Settle(1000);
+    Flush(1000);
     ReportToHarness("startup_kb", PeakResidentKb());
 
     // The "Dessiner" tool: the toolkit presses it, then sends the command.
@@ -100,15 +100,15 @@ int main(int argc, char** argv)
             pointer = target;
             SendCanvasMouse(*frame, wxEVT_LEFT_UP, target);
         }
-        Settle(20);
+        Flush(20);
     }
-    Settle(500);
+    Flush(500);
     const bool drawn = frame->GetNumTri() == MAX_TRIANGLES;
     if (drawn)
         ReportToHarness("ten_triangles_kb", PeakResidentKb());
 
     frame->Destroy();
-    Settle(50);
+    Flush(50);
     StopToolkit();
     return drawn ? 0 : 1;
 }

@@ -7,12 +7,12 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/stopwatch.h>
-#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "dialoghooks.h"
 #include "guitest.h"
+#include "realinput.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -25,35 +25,6 @@ const wxColour kRed(255, 0, 0);
 const wxColour kGreen(0, 255, 0);
 const wxColour kBlue(0, 0, 255);
 const wxColour kYellow(255, 255, 0);
-
-// Runs an action once, a little after being started, from the event loop
-// that is running then (the popup's own, once the menu is up).
-class Later : public wxTimer
-{
-public:
-    void Run(int milliseconds, std::function<void()> what)
-    {
-        action = std::move(what);
-        StartOnce(milliseconds);
-    }
-    void Notify() override
-    {
-        auto run = std::move(action);
-        action = nullptr;
-        if (run)
-            run();
-    }
-
-private:
-    std::function<void()> action;
-};
-
-void TypeKeys(const std::vector<int>& keys)
-{
-    wxUIActionSimulator simulator;
-    for (int key : keys)
-        simulator.Char(key);
-}
 } // namespace
 
 class ContextMenuTest : public MainFrameTest

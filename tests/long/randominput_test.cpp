@@ -59,6 +59,7 @@
 #include "dialoghooks.h"
 #include "dialogs/dialogids.h"
 #include "guitest.h"
+#include "realinput.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -312,27 +313,6 @@ bool WaitWithoutInput(const std::function<bool()>& condition, int milliseconds)
     return true;
 }
 
-// Runs an action once, from whatever event loop is running then.
-class Later : public wxTimer
-{
-public:
-    void Run(int milliseconds, std::function<void()> what)
-    {
-        action = std::move(what);
-        StartOnce(milliseconds);
-    }
-    void Notify() override
-    {
-        auto run = std::move(action);
-        action = nullptr;
-        if (run)
-            run();
-    }
-
-private:
-    std::function<void()> action;
-};
-
 wxButton& Button(wxDialog& dialog, int id)
 {
     return *static_cast<wxButton*>(dialog.FindWindow(id));
@@ -526,13 +506,6 @@ protected:
     {
         const wxPoint scene = frame->GetCanvas()->ToScene(pixel);
         return "(" + std::to_string(scene.x) + ", " + std::to_string(scene.y) + ")";
-    }
-
-    static void TypeKeys(const std::vector<int>& keys)
-    {
-        wxUIActionSimulator simulator;
-        for (int key : keys)
-            simulator.Char(key);
     }
 
     // The keyboard goes to the window under the pointer: over the canvas, in

@@ -3,38 +3,11 @@
 #include <algorithm>
 
 #include <GL/gl.h>
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/html/helpctrl.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
 
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    wxStopWatch watch;
-    while (!condition())
-    {
-        if (watch.Time() > milliseconds)
-            return false;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
-}
-
-void Flush(int milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds)
-    {
-        wxYield();
-        wxMilliSleep(5);
-    }
-}
 
 CMainFrame* BuildMainFrame(DialogBuild build)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+
+#include "eventwait.h"
 
 class CMainFrame;
 class wxWindow;
@@ -18,12 +19,6 @@ struct ToolkitAssertion : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
-
-// Runs the event loop until the condition holds or the time runs out.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000);
-
-// Lets pending events and idle processing run for a short while.
-void Flush(int milliseconds = 50);
 
 // When the dialogs and context menus of a started main window are built.
 enum class DialogBuild
