@@ -1,4 +1,6 @@
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 #include "drawingfile/drawingfile.h"
@@ -42,21 +44,54 @@ std::string FileSystemPath(const wxString& path)
 }
 } // namespace
 
-// Each dialog is kept once made, so that it opens again in the folder and
-// with the name of its own last accepted use.
 wxFileDialog* CMainFrame::GetDlgOpen()
 {
     if (!dlg_open)
-        dlg_open = new wxFileDialog(this, "Choisir un fichier", "", "", "*.tri", wxFD_OPEN);
+        dlg_open = MakeFileDialog(false);
     return dlg_open;
 }
 
 wxFileDialog* CMainFrame::GetDlgSave()
 {
     if (!dlg_save)
-        dlg_save = new wxFileDialog(this, "Enregister un fichier", "", "", "*.tri",
-                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        dlg_save = MakeFileDialog(true);
     return dlg_save;
+}
+
+// Each dialog opens in the folder, and with the file name, of its own last
+// accepted use; before any, in the working directory with no name.
+wxFileDialog* CMainFrame::MakeFileDialog(bool save)
+{
+    FileChoice& choice = save ? save_choice : open_choice;
+    if (choice.folder.empty())
+        choice.folder = wxGetCwd();
+    if (save)
+        return new wxFileDialog(this, "Enregister un fichier", choice.folder, choice.name, "*.tri",
+                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return new wxFileDialog(this, "Choisir un fichier", choice.folder, choice.name, "*.tri",
+                            wxFD_OPEN);
+}
+
+// GTK's chooser does not keep its place once hidden: it comes back in its
+// start-up place (the recent files, or the working directory), and while
+// hidden it goes on listing a folder as it was when it last read it, so that
+// a file made since cannot be chosen in it. Each showing therefore gets a new
+// chooser, made from the last accepted choice. Gives the path chosen, or
+// false when the dialog is cancelled.
+bool CMainFrame::ChooseFile(bool save, wxString& path)
+{
+    wxFileDialog*& dialog = save ? dlg_save : dlg_open;
+    if (dialog)
+        dialog->Destroy();
+    dialog = MakeFileDialog(save);
+    if (dialog->ShowModal() != wxID_OK)
+        return false;
+    path = dialog->GetPath();
+    const wxFileName chosen(path);
+    FileChoice& choice = save ? save_choice : open_choice;
+    choice.folder = chosen.GetPath();
+    choice.name = chosen.GetFullName();
+    return true;
 }
 
 void CMainFrame::ShowFileError(const wxString& text)
@@ -79,10 +114,9 @@ void CMainFrame::OnNew(wxCommandEvent&)
 void CMainFrame::OnOpen(wxCommandEvent&)
 {
     UnDraw();
-    wxFileDialog* dialog = GetDlgOpen();
-    if (dialog->ShowModal() != wxID_OK)
+    wxString path;
+    if (!ChooseFile(false, path))
         return;
-    const wxString path = dialog->GetPath();
     drawingfile::Drawing drawing;
     switch (drawingfile::Load(FileSystemPath(path), drawing))
     {
@@ -103,10 +137,9 @@ void CMainFrame::OnOpen(wxCommandEvent&)
 void CMainFrame::OnSave(wxCommandEvent&)
 {
     UnDraw();
-    wxFileDialog* dialog = GetDlgSave();
-    if (dialog->ShowModal() != wxID_OK)
+    wxString path;
+    if (!ChooseFile(true, path))
         return;
-    const wxString path = dialog->GetPath();
     if (!drawingfile::Save(FileSystemPath(path), GetDrawing()))
         ShowFileError("Le fichier " + path + " n'est pas enregistrable.");
 }

@@ -5,6 +5,7 @@
 
 #include <wx/colour.h>
 #include <wx/frame.h>
+#include <wx/string.h>
 
 #include "triangle/triangle.h"
 
@@ -113,8 +114,9 @@ public:
     CouleurDialog* GetDlgCouleur() const { return dlg_couleur; }
     TrianglesDialog* GetDlgTriangles() const { return dlg_triangles; }
     TriPropDialog* GetDlgTriProp() const { return dlg_triprop; }
-    // The file dialogs are made on first use, once the window is on screen:
-    // GTK's chooser takes no parent that is not shown yet.
+    // The file dialogs are made on first use, once the window is on screen
+    // (GTK's chooser takes no parent that is not shown yet), and made anew
+    // for each showing.
     wxFileDialog* GetDlgOpen();
     wxFileDialog* GetDlgSave();
 
@@ -124,6 +126,8 @@ private:
     void CreateContextMenus();
     void OnFirstPaint(wxPaintEvent& event);
     void ShowFileError(const wxString& text);
+    wxFileDialog* MakeFileDialog(bool save);
+    bool ChooseFile(bool save, wxString& path);
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
@@ -145,6 +149,14 @@ private:
     TriPropDialog* dlg_triprop = nullptr;
     wxFileDialog* dlg_open = nullptr;
     wxFileDialog* dlg_save = nullptr;
+    // Where each file dialog was last accepted: the folder and the file's name.
+    struct FileChoice
+    {
+        wxString folder;
+        wxString name;
+    };
+    FileChoice open_choice;
+    FileChoice save_choice;
     // Context menus are never attached to a window, so the frame owns them.
     std::unique_ptr<wxMenu> menu_fond;
     std::unique_ptr<wxMenu> menu_tri;

@@ -9,6 +9,7 @@
 // Built with the sanitizers only. Environment:
 //   KAVORU_SEED=<n>            replays the run that printed this seed
 //   KAVORU_RANDOM_SECONDS=<s>  how long to run (120 by default)
+//   KAVORU_RANDOM_STEPS=<n>    stop after n steps, even within the time
 // A longer run, from the build's bin folder (the program's help book is
 // needed in the working directory):
 //   KAVORU_RANDOM_SECONDS=3600 <source>/tests/support/with-xvfb.sh ./randominput_test_asan
@@ -221,6 +222,14 @@ int SecondsFromEnvironment()
     if (const char* text = std::getenv("KAVORU_RANDOM_SECONDS"); text && *text)
         return std::max(1, std::atoi(text));
     return 120;
+}
+
+// No limit unless given: the run is then bounded by its time only.
+long StepsFromEnvironment()
+{
+    if (const char* text = std::getenv("KAVORU_RANDOM_STEPS"); text && *text)
+        return std::max(1L, std::atol(text));
+    return -1;
 }
 
 // --- Scenes and files ------------------------------------------------------------
@@ -1274,6 +1283,7 @@ TEST_F(RandomInputTest, InvariantsHoldThroughALongRandomRun)
 {
     const unsigned long long seed = SeedFromEnvironment();
     const int seconds = SecondsFromEnvironment();
+    const long maxSteps = StepsFromEnvironment();
     g_run.Start(seed);
     std::printf("random input for %d s, seed %llu (replay with KAVORU_SEED=%llu)\n", seconds, seed,
                 seed);
@@ -1287,7 +1297,7 @@ TEST_F(RandomInputTest, InvariantsHoldThroughALongRandomRun)
     Answers hook(*this);
 
     const wxStopWatch clock;
-    while (clock.Time() < seconds * 1000L && failure.empty())
+    while (clock.Time() < seconds * 1000L && failure.empty() && g_run.Step() != maxSteps)
     {
         g_run.NextStep();
         try
