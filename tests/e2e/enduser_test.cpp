@@ -154,6 +154,7 @@ bool LoadBmp(const fs::path& path, Bitmap& bitmap)
 
 const Rgb kDefaultBackground{50, 50, 200};
 const Rgb kBlack{0, 0, 0};
+const char kOpenTitle[] = "Choisir un fichier";
 
 // The program's files that it needs in its working directory.
 const char* const kDataFiles[] = {"HELP.hhp", "HELP.hhc", "HELP.hhk", "aide",
@@ -447,9 +448,19 @@ protected:
     {
         Bitmap pencil;
         ASSERT_TRUE(LoadBmp(folder / "draw.bmp", pencil));
+        long best = 0;
+        // Where a dialog has just gone, the toolbar is drawn again a moment later.
+        const bool found = Poll([&] { best = MatchDrawTool(pencil, sx, sy); return best < 3L * pencil.w * pencil.h * 3; }, 5000);
+        // At most a few levels per channel and pixel, on average.
+        ASSERT_TRUE(found) << "the Dessiner tool is not on screen (difference " << best << ")";
+    }
+
+    // The place in the toolbar's band that looks most like the tool's image,
+    // and how far it is from it.
+    long MatchDrawTool(const Bitmap& pencil, int& sx, int& sy)
+    {
         const Rect frame = MainWindowRect();
         const Image band = Grab({frame.x, frame.y, frame.w, canvas.y - frame.y});
-        ASSERT_FALSE(band.pixels.empty());
         long best = std::numeric_limits<long>::max();
         for (int y = 0; y + pencil.h <= band.h; ++y)
         {
@@ -473,26 +484,30 @@ protected:
                 }
             }
         }
-        // At most a few levels per channel and pixel, on average.
-        ASSERT_LT(best, 3L * pencil.w * pencil.h * 3) << "the Dessiner tool is not on screen";
+        return best;
     }
 
-    // Types a full path into a file chooser and accepts it with Return. The
+    // Types a path into a file chooser and accepts it with Return. The
     // chooser has taken it when it goes away or asks a question.
     void ChooseInFileDialog(const std::string& title, const fs::path& path)
     {
         const Window chooser = WaitForWindow(title);
         ASSERT_NE(chooser, 0u) << "the file chooser \"" << title << "\" never appeared";
-        // Whatever the name field holds, the typed path replaces it; in the
-        // open chooser, "/" opens the location field.
-        Keys(chooser, "ctrl+a");
-        Type(chooser, path.string());
+        TypeLocation(chooser, path.string());
+        AcceptFileDialog(chooser);
+        if (HasFatalFailure())
+            FAIL() << "the file chooser did not take " << path;
+    }
+
+    // Presses Return in a file chooser until it goes away or asks a question.
+    void AcceptFileDialog(Window chooser)
+    {
         const size_t before = ProgramWindows().size();
         const auto settled = [&] { return !IsOnScreen(chooser) || ProgramWindows().size() > before; };
         // GTK drops a Return that comes while it is still taking in a typed
-        // folder (it looks the folder up as the path is typed); a person
-        // would press Return again, and so do we, only while nothing
-        // happened.
+        // folder (it looks the folder up as the path is typed), or reading
+        // the folder it opens in; a person would press Return again, and so
+        // do we, only while nothing happened.
         for (int attempt = 0; attempt < 4; ++attempt)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -500,7 +515,83 @@ protected:
             if (Poll(settled, 2000))
                 return;
         }
-        FAIL() << "the file chooser did not take " << path;
+        FAIL() << "the file chooser did not accept Return";
+    }
+
+    // Types into a chooser's location field (the name field of the save
+    // chooser), replacing what it holds. Ctrl-L opens the open chooser's
+    // location field, where typing a letter would start a search.
+    void TypeLocation(Window chooser, const std::string& text)
+    {
+        if (WindowName(chooser) == kOpenTitle)
+            Keys(chooser, "ctrl+l");
+        Keys(chooser, "ctrl+a");
+        Type(chooser, text);
+    }
+
+    // Goes into a folder of the chooser's own folder as a person does: types
+    // its name, and Return.
+    void EnterFolderInFileDialog(Window chooser, const std::string& name)
+    {
+        TypeLocation(chooser, name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Keys(chooser, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(IsOnScreen(chooser)) << "the chooser took the folder " << name << " as a file";
+    }
+
+    // The window GTK asks its replace question in, over the chooser.
+    Window ReplaceQuestion(Window chooser)
+    {
+        for (Window w : ProgramWindows())
+        {
+            if (w != mainWindow && w != chooser)
+                return w;
+        }
+        return Window(0);
+    }
+
+    // "Dessiner", then three clicks on the canvas, away from its centre and at
+    // odd offsets so that the conversion to scene coordinates shows in the
+    // file. Gives the corners as the file writes them and the triangle's
+    // centre in scene coordinates.
+    void DrawATriangle(std::string& corners, int& centreX, int& centreY)
+    {
+        int toolX = 0, toolY = 0;
+        FindDrawTool(toolX, toolY);
+        ClickAt(toolX, toolY);
+        const int clicks[3][2] = {{canvas.w / 4 + 1, canvas.h / 4},
+                                  {3 * canvas.w / 4 - 3, canvas.h / 3 + 2},
+                                  {canvas.w / 2 - 5, 3 * canvas.h / 4 + 1}};
+        std::ostringstream text;
+        centreX = centreY = 0;
+        for (const auto& c : clicks)
+        {
+            int sx = 0, sy = 0, x = 0, y = 0;
+            CanvasToScreen(c[0], c[1], sx, sy);
+            ClickAt(sx, sy);
+            CanvasToScene(c[0], c[1], x, y);
+            text << x << " " << y << " ";
+            centreX += x;
+            centreY += y;
+        }
+        centreX /= 3;
+        centreY /= 3;
+        corners = text.str();
+    }
+
+    // The files of the test's folder, for reports.
+    std::string Listing() const
+    {
+        std::string text = "\nfiles:";
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            text += " " + fs::relative(entry.path(), folder).string();
+        return text;
+    }
+
+    bool CanvasShowsAt(int x, int y, const Rgb& colour, int milliseconds = 5000)
+    {
+        return Poll([&] { return SceneColour(Grab(canvas), x, y) == colour; }, milliseconds);
     }
 
     // Quits with Ctrl-W and checks that the program ended well.
@@ -524,29 +615,9 @@ protected:
 
 TEST_F(EndUserTest, DrawsATriangleWithTheMouseSavesItAndQuits)
 {
-    int toolX = 0, toolY = 0;
-    FindDrawTool(toolX, toolY);
-    ClickAt(toolX, toolY);
-
-    // Three clicks on the canvas, away from its centre and at odd offsets so
-    // that the conversion to scene coordinates shows in the file.
-    const int clicks[3][2] = {{canvas.w / 4 + 1, canvas.h / 4},
-                              {3 * canvas.w / 4 - 3, canvas.h / 3 + 2},
-                              {canvas.w / 2 - 5, 3 * canvas.h / 4 + 1}};
-    std::ostringstream corners;
+    std::string corners;
     int centreX = 0, centreY = 0;
-    for (const auto& c : clicks)
-    {
-        int sx = 0, sy = 0, x = 0, y = 0;
-        CanvasToScreen(c[0], c[1], sx, sy);
-        ClickAt(sx, sy);
-        CanvasToScene(c[0], c[1], x, y);
-        corners << x << " " << y << " ";
-        centreX += x;
-        centreY += y;
-    }
-    centreX /= 3;
-    centreY /= 3;
+    DrawATriangle(corners, centreX, centreY);
 
     // The finished triangle shows at once, filled in the current colour.
     Image shown;
@@ -558,7 +629,7 @@ TEST_F(EndUserTest, DrawsATriangleWithTheMouseSavesItAndQuits)
     Keys(mainWindow, "ctrl+s");
     ChooseInFileDialog("Enregister un fichier", path);
     ASSERT_TRUE(Poll([&] { return fs::exists(path); }, 5000)) << "nothing was saved";
-    EXPECT_EQ(ReadFile(path), "1\n50 50 200 \n\nTriangle_1\n" + corners.str() + "\n0 0 0 \n2 \n\n");
+    EXPECT_EQ(ReadFile(path), "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n");
 
     QuitWithCtrlW();
 }
@@ -575,14 +646,7 @@ TEST_F(EndUserTest, SavingOverAFileAsksFirstAndReplacesItOnlyWhenTold)
     ASSERT_NE(chooser, 0u) << "the chooser closed without asking";
 
     // GTK asks in a window of its own over the chooser.
-    const auto question = [&] {
-        for (Window w : ProgramWindows())
-        {
-            if (w != mainWindow && w != chooser)
-                return w;
-        }
-        return Window(0);
-    };
+    const auto question = [&] { return ReplaceQuestion(chooser); };
     Window ask = question();
     ASSERT_NE(ask, 0u);
     Keys(ask, "Escape");
@@ -652,6 +716,63 @@ TEST_F(EndUserTest, OpensADrawingShowsItAndKeepsItWhenAFileIsMalformed)
     ASSERT_TRUE(Poll([&] { return !IsOnScreen(error); }, 5000)) << "Return did not close the box";
     // Where the box was, the canvas is repainted once it has gone.
     EXPECT_TRUE(Poll([&] { return shows(report); }, 5000)) << "the drawing must stay: " << report;
+
+    QuitWithCtrlW();
+}
+
+// The second "Enregistrer" of a session, answered with Return alone, saves
+// over the file of the first, in the folder the user went to in the chooser;
+// "Ouvrir" comes back likewise to the file it last opened.
+TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWasReached)
+{
+    fs::create_directory(folder / "dossier");
+    const fs::path path = folder / "dossier" / "un.tri";
+
+    Keys(mainWindow, "ctrl+s");
+    Window chooser = WaitForWindow("Enregister un fichier");
+    ASSERT_NE(chooser, 0u);
+    EnterFolderInFileDialog(chooser, "dossier");
+    ChooseInFileDialog("Enregister un fichier", "un.tri");
+    ASSERT_TRUE(Poll([&] { return ReadFile(path) == "0\n50 50 200 \n\n"; }, 5000))
+        << "the first save went elsewhere; " << path << " holds: " << ReadFile(path) << Listing();
+
+    std::string corners;
+    int centreX = 0, centreY = 0;
+    DrawATriangle(corners, centreX, centreY);
+    ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kBlack));
+
+    Keys(mainWindow, "ctrl+s");
+    chooser = WaitForWindow("Enregister un fichier");
+    ASSERT_NE(chooser, 0u);
+    AcceptFileDialog(chooser);
+    Window ask = 0;
+    ASSERT_TRUE(Poll([&] { return (ask = ReplaceQuestion(chooser)) != 0; }, 5000))
+        << "Return alone did not ask to replace the file saved before";
+    Keys(ask, "Return");
+    ASSERT_TRUE(Poll([&] { return !IsOnScreen(chooser) && !IsOnScreen(ask); }, 5000));
+    const std::string drawn = "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n";
+    EXPECT_TRUE(Poll([&] { return ReadFile(path) == drawn; }, 5000))
+        << path << " holds:\n" << ReadFile(path);
+    EXPECT_FALSE(fs::exists(folder / "un.tri")) << "a second file was written in the working folder";
+
+    // Open it by its path from the chooser's first folder, then empty the
+    // canvas and open again with Return alone. (Typing the folder's name
+    // alone would not do here: GTK completes it with the name of the
+    // folder's only file.)
+    Keys(mainWindow, "ctrl+n");
+    ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kDefaultBackground));
+    Keys(mainWindow, "ctrl+o");
+    ChooseInFileDialog("Choisir un fichier", "dossier/un.tri");
+    ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kBlack)) << "the drawing was not opened";
+
+    Keys(mainWindow, "ctrl+n");
+    ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kDefaultBackground));
+    Keys(mainWindow, "ctrl+o");
+    chooser = WaitForWindow("Choisir un fichier");
+    ASSERT_NE(chooser, 0u);
+    AcceptFileDialog(chooser);
+    EXPECT_TRUE(CanvasShowsAt(centreX, centreY, kBlack))
+        << "Return alone did not open again the file opened before";
 
     QuitWithCtrlW();
 }
