@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include <wx/app.h>
@@ -84,6 +85,18 @@ void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Acts as the unprivileged user 65534 for as long as it lives: the tests run
+// as root, which ignores permissions. Only the effective ids change, so that
+// root can take its own back.
+class AsNobody
+{
+public:
+    AsNobody() { EXPECT_TRUE(setegid(65534) == 0 && seteuid(65534) == 0) << "the tests must run as root"; }
+    ~AsNobody() { EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0); }
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+};
 
 const char kTwoTriangles[] =
     "2\n50 50 200 \n\n"
@@ -309,6 +322,25 @@ TEST_F(FileCommandsTest, SaveErrorsAreReportedAndTheOldFileStays)
         EXPECT_TRUE(c.untouched()) << c.path;
     }
     EXPECT_EQ(std::system(("ls -A '" + folder + "' | grep -qv -e '^dossier.tri$' -e '^sous-dossier$'").c_str()), 256)
+        << "no temporary file is left behind";
+}
+
+// The folder may be written, so a temporary file could take the file's place:
+// the file itself is what the user may not write.
+TEST_F(FileCommandsTest, SavingOverAFileTheUserMayNotWriteIsRefused)
+{
+    AddTheTwoTriangles();
+    const std::string path = Path("lecture-seule.tri");
+    WriteFile(path, kTwoTriangles);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    frame->SetNumTri(1);
+    std::optional<AsNobody> nobody;
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path, wxID_OK, [&] { nobody.emplace(); }),
+                  ExpectFileError("Le fichier " + path + " n'est pas enregistrable."));
+    nobody.reset();
+    EXPECT_EQ(ReadFile(path), kTwoTriangles);
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = lecture-seule.tri").c_str()), 0)
         << "no temporary file is left behind";
 }
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -406,8 +405,6 @@ protected:
     }
     void TearDown() override
     {
-        if (!mounted_.empty())
-            ::umount2(mounted_.c_str(), MNT_DETACH);
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -448,7 +445,6 @@ protected:
     }
 
     fs::path dir_;
-    std::string mounted_;
 };
 
 mode_t PermissionsOf(const std::string& path)
@@ -577,27 +573,6 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
         EXPECT_FALSE(drawingfile::Save(c.path, c.drawing));
         EXPECT_EQ(Snapshot(), before);
     }
-}
-
-// A real full disk: an 8 KiB tmpfs. It needs the right to mount, which CI has
-// as root; anywhere else the test says why it did not run.
-TEST_F(DrawingFileOnDisk, SaveOnAFullFileSystemKeepsTheOldFile)
-{
-    const std::string mountPoint = PathOf("petit");
-    fs::create_directories(mountPoint);
-    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    mounted_ = mountPoint;
-
-    const std::string target = mountPoint + "/dessin.tri";
-    ASSERT_TRUE(drawingfile::Save(target, WorkedExample())) << "a small drawing must fit";
-    Drawing large = WorkedExample();
-    for (TriangleData& t : large.triangles)
-        t.name = std::string(6000, 'g');
-    const auto before = Snapshot();
-    EXPECT_FALSE(drawingfile::Save(target, large));
-    EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(Contents(target), kWorkedExampleText);
 }
 
 TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)

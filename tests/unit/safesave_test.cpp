@@ -1,0 +1,572 @@
+// Saving over a file keeps what the file is: its owner, group, mode, extended
+// attributes and other names. A file the user may not write is refused, and no
+// failure loses the old file or leaves a temporary one behind.
+//
+// The suite runs as root, which ignores permissions: the cases about them run
+// in a forked child that becomes the unprivileged user 65534. Full disks are
+// made real with a file size limit, and failures of single calls are injected
+// into a helper program through a preloaded library.
+
+#include "drawingfile/drawingfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <grp.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using drawingfile::Drawing;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr uid_t kOtherUser = 1000;
+constexpr gid_t kOtherGroup = 1000;
+
+// What every file holds before a save.
+const std::string kOld = "0\n1 2 3 \n\n";
+
+// One triangle whose name sets the size of the file.
+Drawing Sample(std::size_t nameLength = 12)
+{
+    Drawing drawing;
+    drawing.background = {50, 50, 200};
+    drawing.triangles = {{std::string(nameLength, 'n'), {{{-120, 40}, {35, 150}, {60, -75}}}, {255, 0, 0}, 2}};
+    return drawing;
+}
+
+std::string TextOf(const Drawing& drawing)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(drawingfile::Write(out, drawing));
+    return out.str();
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+// Everything a save must keep or change in one file.
+struct FileState
+{
+    std::string contents;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0; // permission, setuid, setgid and sticky bits
+    nlink_t links = 0;
+    ino_t inode = 0;
+
+    // Same file, same data, same attributes: what a refused save leaves.
+    bool operator==(const FileState& other) const
+    {
+        return SameAttributes(other) && contents == other.contents && inode == other.inode;
+    }
+    bool SameAttributes(const FileState& other) const
+    {
+        return uid == other.uid && gid == other.gid && mode == other.mode && links == other.links;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const FileState& state)
+{
+    return out << state.uid << ':' << state.gid << " mode 0" << std::oct << state.mode << std::dec
+               << " links " << state.links << " inode " << state.inode << " \"" << state.contents << '"';
+}
+
+FileState StateOf(const fs::path& path)
+{
+    struct stat status{};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path << ": " << std::strerror(errno);
+    return {Contents(path), status.st_uid, status.st_gid, status.st_mode & 07777u, status.st_nlink, status.st_ino};
+}
+
+// Every entry below a folder, by relative name: equal lists mean that nothing
+// was added or left behind.
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> Attributes(const fs::path& path)
+{
+    std::map<std::string, std::string> attributes;
+    std::vector<char> names(65536);
+    const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+    EXPECT_GE(length, 0) << path << ": " << std::strerror(errno);
+    for (ssize_t i = 0; i < length; i += static_cast<ssize_t>(std::strlen(&names[i])) + 1)
+    {
+        std::vector<char> value(65536);
+        const ssize_t size = ::getxattr(path.c_str(), &names[i], value.data(), value.size());
+        EXPECT_GE(size, 0) << &names[i];
+        attributes[&names[i]].assign(value.data(), static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+    }
+    return attributes;
+}
+
+// A POSIX access ACL as the kernel stores it in system.posix_acl_access:
+// owner rw, user 1000 rw, group r, mask rw, others nothing.
+std::string AclGivingUser1000ReadWrite()
+{
+    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &permissions, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+    const std::uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), 4);
+    acl += entry(0x01, 6, kNoId) + entry(0x02, 6, kOtherUser) + entry(0x04, 4, kNoId) + entry(0x10, 6, kNoId) +
+           entry(0x20, 0, kNoId);
+    return acl;
+}
+
+// How a forked child runs Save.
+struct ChildSetup
+{
+    bool asNobody = false;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+// Exit statuses of the forked child.
+constexpr int kSaved = 0;
+constexpr int kRefused = 1;
+constexpr int kNoFileSizeLimit = 10;
+constexpr int kCannotBecomeNobody = 11;
+
+// Runs Save in a forked child, so that the user and the limits it takes leave
+// the test runner alone.
+int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& setup)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (setup.fileSizeLimit != RLIM_INFINITY)
+        {
+            // Writing past the limit then fails with EFBIG instead of
+            // killing the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(kNoFileSizeLimit);
+        }
+        if (setup.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(kCannotBecomeNobody);
+        ::_exit(drawingfile::Save(path.string(), drawing) ? kSaved : kRefused);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the save helper with the failure shim preloaded; `failure` names the
+// call to fail as the shim reads it ("fsync:2:5").
+int SaveWithInjectedFailure(const fs::path& source, const fs::path& target, const std::string& failure)
+{
+    std::vector<std::string> variables = {std::string("LD_PRELOAD=") + KAVORU_FAILSHIM, "KAVORU_FAIL=" + failure};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string text = *variable;
+        if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("KAVORU_FAIL=", 0) != 0)
+            variables.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = KAVORU_SAVECHILD, from = source.string(), to = target.string();
+    char* argv[] = {program.data(), from.data(), to.data(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0 ||
+        ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A scratch folder that every user may work in, removed with its contents.
+class SafeSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "safesave-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    }
+    void TearDown() override
+    {
+        for (const std::string& mountPoint : mounted_)
+            ::umount2(mountPoint.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path PathOf(const std::string& name) const { return dir_ / name; }
+
+    // A file as root prepares it; chown comes first since it clears the
+    // setuid and setgid bits.
+    void Put(const std::string& name, uid_t uid, gid_t gid, mode_t mode, const std::string& contents = kOld) const
+    {
+        const fs::path path = PathOf(name);
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << contents;
+        ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << std::strerror(errno);
+    }
+
+    fs::path dir_;
+    std::vector<std::string> mounted_;
+};
+
+TEST_F(SafeSave, RootKeepsOwnerGroupAndModeAndStillReplacesTheFileWhole)
+{
+    struct Case
+    {
+        const char* label;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"another user's file", kOtherUser, kOtherGroup, 0640},
+        {"setuid and setgid bits", 0, 0, 06755},
+        {"setgid without group execution", kOtherUser, kOtherGroup, 02644},
+        {"sticky and read-only, which root may still write", kOtherUser, 0, 01444},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Put("dessin.tri", c.uid, c.gid, c.mode);
+        const FileState before = StateOf(PathOf("dessin.tri"));
+        ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
+        const FileState after = StateOf(PathOf("dessin.tri"));
+        EXPECT_EQ(after.contents, TextOf(Sample()));
+        EXPECT_TRUE(after.SameAttributes(before)) << "before: " << before << "\nafter:  " << after;
+        // A file of one name is replaced by a rename, so that a crash leaves
+        // the old file or the new one and never a mixture.
+        EXPECT_NE(after.inode, before.inode);
+        EXPECT_EQ(Entries(dir_), std::vector<std::string>{"dessin.tri"}) << "a temporary file was left behind";
+    }
+}
+
+TEST_F(SafeSave, EveryNameOfAHardLinkedFileSeesTheNewDrawing)
+{
+    Put("dessin.tri", kOtherUser, kOtherGroup, 0664);
+    fs::create_directories(dir_ / "ailleurs");
+    fs::create_hard_link(PathOf("dessin.tri"), PathOf("ailleurs/autre.tri"));
+    const FileState before = StateOf(PathOf("dessin.tri"));
+
+    ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
+    for (const char* name : {"dessin.tri", "ailleurs/autre.tri"})
+    {
+        SCOPED_TRACE(name);
+        const FileState after = StateOf(PathOf(name));
+        EXPECT_EQ(after.contents, TextOf(Sample()));
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_TRUE(after.SameAttributes(before)) << "before: " << before << "\nafter:  " << after;
+    }
+    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"ailleurs", "ailleurs/autre.tri", "dessin.tri"}));
+}
+
+// The user 65534 saves over files in folders prepared by root.
+TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
+{
+    enum Outcome
+    {
+        Refused,
+        Replaced,       // by a new file that took the old one's place
+        RewrittenInPlace // the same file, so the same inode
+    };
+    struct Case
+    {
+        const char* label;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        mode_t folderMode;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"own read-only file in a writable folder", kNobody, kNogroup, 0444, 0777, Refused},
+        {"another user's file that the user may only read", kOtherUser, kOtherGroup, 0644, 0777, Refused},
+        {"own file in a folder that the user may not write", kNobody, kNogroup, 0644, 0555, RewrittenInPlace},
+        {"another user's file that the user's group may write", kOtherUser, kNogroup, 0664, 0777, RewrittenInPlace},
+        {"own file of a group the user is not in", kNobody, 0, 0664, 0777, RewrittenInPlace},
+        {"own file of the user's group, setgid", kNobody, kNogroup, 02660, 0777, Replaced},
+        {"own file that the user may write but not read", kNobody, kNogroup, 0200, 0777, Replaced},
+        // Rewriting in place needs the old bytes, to put them back on failure.
+        {"unreadable file in a folder that the user may not write", kNobody, kNogroup, 0200, 0555, Refused},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string folder = "cas" + std::to_string(++number);
+        Put(folder + "/dessin.tri", c.uid, c.gid, c.mode);
+        ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
+        const fs::path target = PathOf(folder + "/dessin.tri");
+        const FileState before = StateOf(target);
+
+        const int status = SaveInChild(target, Sample(), {true});
+        ASSERT_NE(status, kCannotBecomeNobody) << "the test runner must be root to act as user 65534";
+        const FileState after = StateOf(target);
+        if (c.outcome == Refused)
+        {
+            EXPECT_EQ(status, kRefused);
+            EXPECT_EQ(after, before);
+        }
+        else
+        {
+            EXPECT_EQ(status, kSaved);
+            EXPECT_EQ(after.contents, TextOf(Sample()));
+            EXPECT_TRUE(after.SameAttributes(before)) << "before: " << before << "\nafter:  " << after;
+            EXPECT_EQ(after.inode == before.inode, c.outcome == RewrittenInPlace);
+        }
+        EXPECT_EQ(Entries(PathOf(folder)), std::vector<std::string>{"dessin.tri"});
+    }
+}
+
+TEST_F(SafeSave, ExtendedAttributesAndAclsAreKept)
+{
+    const std::string acl = AclGivingUser1000ReadWrite();
+    const auto prepare = [&](const std::string& name) {
+        Put(name, kOtherUser, kOtherGroup, 0640);
+        ASSERT_EQ(::setxattr(PathOf(name).c_str(), "user.kavoru.auteur", "Zo\xC3\xA9", 4, 0), 0)
+            << "the temporary folder must take extended attributes: " << std::strerror(errno);
+        ASSERT_EQ(::setxattr(PathOf(name).c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+            << "the temporary folder must take ACLs: " << std::strerror(errno);
+    };
+    // A folder whose default ACL would give a new file entries of its own.
+    const std::string defaultAcl = acl;
+    fs::create_directories(dir_ / "heritage");
+    ASSERT_EQ(::setxattr(PathOf("heritage").c_str(), "system.posix_acl_default", defaultAcl.data(),
+                         defaultAcl.size(), 0),
+              0)
+        << std::strerror(errno);
+
+    prepare("seul.tri");
+    prepare("lie.tri");
+    fs::create_hard_link(PathOf("lie.tri"), PathOf("lien.tri"));
+    Put("heritage/sans_acl.tri", kOtherUser, kOtherGroup, 0604);
+    ASSERT_EQ(::removexattr(PathOf("heritage/sans_acl.tri").c_str(), "system.posix_acl_access"), 0);
+    for (const char* name : {"seul.tri", "lie.tri", "heritage/sans_acl.tri"})
+    {
+        SCOPED_TRACE(name);
+        const auto attributesBefore = Attributes(PathOf(name));
+        const FileState before = StateOf(PathOf(name));
+        ASSERT_TRUE(drawingfile::Save(PathOf(name).string(), Sample()));
+        EXPECT_EQ(Attributes(PathOf(name)), attributesBefore);
+        const FileState after = StateOf(PathOf(name));
+        EXPECT_EQ(after.contents, TextOf(Sample()));
+        EXPECT_TRUE(after.SameAttributes(before)) << "before: " << before << "\nafter:  " << after;
+    }
+    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"heritage", "heritage/sans_acl.tri", "lie.tri", "lien.tri",
+                                                       "seul.tri"}));
+}
+
+// A full disk, however the fault is made: the old file, whose size is below
+// the limit, must be whole again after the failed save of a larger drawing.
+TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
+{
+    struct Disk
+    {
+        const char* label;
+        std::string folder;
+        rlim_t fileSizeLimit;
+    };
+    std::vector<Disk> disks = {{"a file size limit", "limite", 8192}};
+    // A real full file system where this runner may mount one; the file size
+    // limit above shows the same fault everywhere.
+    fs::create_directories(dir_ / "petit");
+    if (::mount("tmpfs", PathOf("petit").c_str(), "tmpfs", 0, "size=8k,mode=0777") == 0)
+    {
+        mounted_.push_back(PathOf("petit").string());
+        disks.push_back({"an 8 KiB tmpfs", "petit", RLIM_INFINITY});
+    }
+    const Drawing large = Sample(12000);
+    for (const Disk& disk : disks)
+    {
+        SCOPED_TRACE(disk.label);
+        const fs::path folder = PathOf(disk.folder);
+        fs::create_directories(folder);
+        std::ofstream(folder / "seul.tri", std::ios::binary) << kOld;
+        std::ofstream(folder / "lie.tri", std::ios::binary) << kOld;
+        fs::create_hard_link(folder / "lie.tri", folder / "lien.tri");
+        const auto entries = Entries(folder);
+        for (const char* name : {"seul.tri", "lie.tri", "nouveau.tri"})
+        {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(SaveInChild(folder / name, large, {false, disk.fileSizeLimit}), kRefused);
+            EXPECT_EQ(Entries(folder), entries);
+        }
+        for (const char* name : {"seul.tri", "lie.tri", "lien.tri"})
+            EXPECT_EQ(Contents(folder / name), kOld) << name;
+        // A drawing that fits is saved.
+        EXPECT_EQ(SaveInChild(folder / "lie.tri", Sample(), {false, disk.fileSizeLimit}), kSaved);
+        EXPECT_EQ(Contents(folder / "lien.tri"), TextOf(Sample()));
+    }
+}
+
+// Every write, fsync, close, rename, ftruncate and pread that a save makes is
+// made to fail in turn, one per run. Whatever fails, Save's answer is the
+// truth: on false every file is as it was and no temporary file remains; on
+// true (a failure it may ignore, such as the folder's own fsync) every name of
+// the file holds the new drawing.
+TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
+{
+    const std::string source = PathOf("source.tri").string();
+    ASSERT_TRUE(drawingfile::Save(source, Sample()));
+    const std::string saved = Contents(source);
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> linkedNames; // the target first; empty: a new file
+        std::vector<std::string> mustFail;    // calls whose failure Save must report
+    };
+    const Case cases[] = {
+        {"a new file", {}, {"write", "fsync", "close", "rename"}},
+        {"a file of one name, replaced", {"dessin.tri"}, {"write", "fsync", "close", "rename"}},
+        {"a hard-linked file, rewritten in place", {"dessin.tri", "autre.tri"}, {"write", "fsync", "close", "ftruncate", "pread"}},
+    };
+    const struct
+    {
+        const char* call;
+        int error;
+    } calls[] = {{"write", ENOSPC}, {"fsync", EIO}, {"close", EIO}, {"rename", EIO}, {"ftruncate", EIO}, {"pread", EIO}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = PathOf(std::string("cas-") + std::to_string(&c - cases));
+        const fs::path target = folder / (c.linkedNames.empty() ? "nouveau.tri" : c.linkedNames.front());
+        for (const auto& call : calls)
+        {
+            SCOPED_TRACE(call.call);
+            bool reported = false;
+            for (int which = 1; which <= 50; ++which)
+            {
+                SCOPED_TRACE("call number " + std::to_string(which));
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+                for (const std::string& name : c.linkedNames)
+                {
+                    if (name == c.linkedNames.front())
+                        Put(folder.filename().string() + "/" + name, kOtherUser, kOtherGroup, 0640);
+                    else
+                        fs::create_hard_link(target, folder / name);
+                }
+                const std::vector<std::string> entriesBefore = Entries(folder);
+                std::map<std::string, FileState> before;
+                for (const std::string& name : c.linkedNames)
+                    before[name] = StateOf(folder / name);
+
+                const int status = SaveWithInjectedFailure(source, target,
+                                                           std::string(call.call) + ':' + std::to_string(which) +
+                                                               ':' + std::to_string(call.error));
+                ASSERT_TRUE(status >= 0 && status <= 3) << "the save helper failed: status " << status;
+                if ((status & 2) == 0)
+                {
+                    EXPECT_EQ(status, kSaved) << "nothing failed";
+                    break;
+                }
+                if ((status & 1) == kRefused)
+                {
+                    reported = true;
+                    EXPECT_EQ(Entries(folder), entriesBefore);
+                    for (const std::string& name : c.linkedNames)
+                        EXPECT_EQ(StateOf(folder / name), before[name]) << name;
+                }
+                else
+                {
+                    for (const std::string& name : c.linkedNames)
+                        EXPECT_EQ(Contents(folder / name), saved) << name;
+                    EXPECT_EQ(Contents(target), saved);
+                    EXPECT_EQ(Entries(folder).size(), std::max<std::size_t>(c.linkedNames.size(), 1));
+                }
+            }
+            const bool mustFail = std::find(c.mustFail.begin(), c.mustFail.end(), call.call) != c.mustFail.end();
+            EXPECT_EQ(reported, mustFail) << "a failure of this call is reported";
+        }
+    }
+}
+
+int UmaskFromProc()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("Umask:", 0) == 0)
+            return std::stoi(line.substr(6), nullptr, 8);
+    }
+    return -1;
+}
+
+// The program has other threads (the GL driver's, GLib's), which create files
+// too: Save must not set the umask to anything else, even for a moment.
+TEST_F(SafeSave, NeverChangesTheUmaskEvenForAMoment)
+{
+    const mode_t old = ::umask(027);
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0};
+    std::atomic<int> changes{0};
+    std::thread watcher([&] {
+        while (!done)
+        {
+            if (UmaskFromProc() != 027)
+                ++changes;
+            ++looks;
+        }
+    });
+    for (int i = 0; i < 200 && changes == 0; ++i)
+    {
+        drawingfile::Save(PathOf("neuf.tri").string(), Sample());
+        ::unlink(PathOf("neuf.tri").c_str());
+        // Saves that fail early are quicker, so they give more chances.
+        for (int k = 0; k < 20; ++k)
+            drawingfile::Save(PathOf("absent/neuf.tri").string(), Sample());
+    }
+    done = true;
+    watcher.join();
+    ::umask(old);
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(changes, 0) << "another thread saw the umask change";
+}
+
+} // namespace
