@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -319,26 +320,34 @@ TEST_F(DialogsTest, EachDialogHasItsControlsInCreationOrderAndFitsThem)
     }
 }
 
-// Every command that opens a dialog abandons a half-entered triangle first.
+// Every command that opens a dialog or replaces the scene abandons a
+// half-entered triangle first.
 TEST_F(DialogsTest, OpeningAnyDialogStopsDrawingFirst)
 {
-    AppendTriangle(*frame, {100, 100}, {150, 100}, {100, 150}, wxColour(0, 255, 0), "vert");
-    frame->MiseAJour();
     const struct
     {
         const char* what;
         std::function<void()> open;
+        int countAfter;
     } cases[] = {
-        {"thickness", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_TRAIT), wxExpectModal<EpaisseurDialog>()); }},
-        {"colour", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_COLOR), wxExpectModal<CouleurDialog>()); }},
-        {"background", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_BGCOLOR), wxExpectModal<CouleurDialog>()); }},
-        {"management", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_MANAGE), wxExpectModal<TrianglesDialog>()); }},
-        {"version", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_VERSION), wxExpectModal<VersionDialog>()); }},
-        {"properties", [&] { wxTEST_DIALOG(frame->ShowTriProp(0), wxExpectModal<TriPropDialog>()); }},
+        {"thickness", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_TRAIT), wxExpectModal<EpaisseurDialog>()); }, 1},
+        {"colour", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_COLOR), wxExpectModal<CouleurDialog>()); }, 1},
+        {"background", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_BGCOLOR), wxExpectModal<CouleurDialog>()); }, 1},
+        {"management", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_MANAGE), wxExpectModal<TrianglesDialog>()); }, 1},
+        {"version", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_VERSION), wxExpectModal<VersionDialog>()); }, 1},
+        {"properties", [&] { wxTEST_DIALOG(frame->ShowTriProp(0), wxExpectModal<TriPropDialog>()); }, 1},
+        {"new", [&] { SendCommand(*frame, ID_NEW); }, 0},
+        {"open", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), wxExpectModal<wxFileDialog>("", wxID_CANCEL)); }, 1},
+        {"save", [&] { wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), wxExpectModal<wxFileDialog>("", wxID_CANCEL)); }, 1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        if (frame->GetNumTri() == 0)
+        {
+            AppendTriangle(*frame, {100, 100}, {150, 100}, {100, 150}, wxColour(0, 255, 0), "vert");
+            frame->MiseAJour();
+        }
         StartConstruction();
         c.open();
         EXPECT_EQ(frame->GetCurPoint(), 0);
@@ -346,7 +355,7 @@ TEST_F(DialogsTest, OpeningAnyDialogStopsDrawingFirst)
         EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));
         EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), frame->GetBgColor()))
             << "the construction segment is gone from the canvas";
-        EXPECT_EQ(frame->GetNumTri(), 1);
+        EXPECT_EQ(frame->GetNumTri(), c.countAfter);
     }
 }
 
