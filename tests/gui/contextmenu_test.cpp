@@ -30,6 +30,12 @@ const wxColour kYellow(255, 255, 0);
 class ContextMenuTest : public MainFrameTest
 {
 protected:
+    enum class Menu
+    {
+        Background, // menu_fond
+        Triangle,   // menu_tri
+    };
+
     // What was on screen while a popup was open.
     struct Popup
     {
@@ -53,16 +59,33 @@ protected:
             popup.down = frame->GetMenuTri()->IsEnabled(ID_TRI_DOWN);
             popup.manage = frame->GetMenuFond()->IsEnabled(ID_MANAGE);
             popup.selected = frame->GetSelTri();
-            if (whileOpen)
+            // Keys meant for the other menu would choose some command of this
+            // one, maybe a dialog that nothing answers: close it instead.
+            if (popup.menu != MenuOf(expected))
+                later.Run(50, [] { TypeKeys({WXK_ESCAPE}); });
+            else if (whileOpen)
                 later.Run(50, whileOpen);
         });
     }
 
-    // A real right click at a scene point; `whileOpen` runs once the menu is
-    // up. Returns when the popup has closed and its command has been handled.
-    Popup RightClick(const wxPoint& scene, std::function<void()> inPopup)
+    wxMenu* MenuOf(Menu which) const
+    {
+        return which == Menu::Triangle ? frame->GetMenuTri() : frame->GetMenuFond();
+    }
+
+    static const char* NameOf(Menu which)
+    {
+        return which == Menu::Triangle ? "the triangle menu" : "the background menu";
+    }
+
+    // A real right click at a scene point, where the `wanted` menu should
+    // open; `whileOpen` runs once it is up. Returns when the popup has closed
+    // and its command has been handled. Another menu fails the test, and is
+    // closed without a command.
+    Popup RightClick(Menu wanted, const wxPoint& scene, std::function<void()> inPopup)
     {
         popup = Popup();
+        expected = wanted;
         whileOpen = std::move(inPopup);
         // Two presses in quick succession make a double click, which opens
         // no menu: leave the toolkit's double-click time between them.
@@ -78,14 +101,20 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return popup.menu != nullptr; })) << "no context menu opened";
         EXPECT_TRUE(WaitFor([&] { return popup.menu && !popup.menu->GetWindow(); }, 5000))
             << "the context menu stayed open";
+        if (popup.menu && popup.menu != MenuOf(wanted))
+        {
+            ADD_FAILURE() << "at (" << scene.x << ", " << scene.y << ") "
+                          << NameOf(wanted == Menu::Triangle ? Menu::Background : Menu::Triangle)
+                          << " opened instead of " << NameOf(wanted);
+        }
         Flush(30);
         return popup;
     }
 
     // Right click, then keys typed into the open menu.
-    Popup RightClickAndType(const wxPoint& scene, std::vector<int> keys)
+    Popup RightClickAndType(Menu wanted, const wxPoint& scene, std::vector<int> keys)
     {
-        return RightClick(scene, [keys] { TypeKeys(keys); });
+        return RightClick(wanted, scene, [keys] { TypeKeys(keys); });
     }
 
     // Three triangles over the centre, each also with a corner of its own.
@@ -107,6 +136,7 @@ protected:
     }
 
     Popup popup;
+    Menu expected = Menu::Background;
     std::function<void()> whileOpen;
     Later later;
     wxStopWatch sinceRightClick;
@@ -139,7 +169,8 @@ TEST_F(ContextMenuTest, TheMenuDependsOnWhatLiesStrictlyUnderThePointer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.where);
-        const Popup shown = RightClickAndType(c.scene, {WXK_ESCAPE});
+        const Popup shown =
+            RightClickAndType(c.triangleMenu ? Menu::Triangle : Menu::Background, c.scene, {WXK_ESCAPE});
         EXPECT_EQ(shown.menu, c.triangleMenu ? frame->GetMenuTri() : frame->GetMenuFond());
         EXPECT_EQ(shown.selected, c.selected);
         EXPECT_EQ(frame->GetSelTri(), c.selected);
@@ -174,7 +205,7 @@ TEST_F(ContextMenuTest, ReculerAndAvancerOnlyWhereTheMoveExists)
         frame->MiseAJour();
         frame->Actualiser();
 
-        const Popup shown = RightClickAndType({-110 + 100 * c.index, 0}, {WXK_ESCAPE});
+        const Popup shown = RightClickAndType(Menu::Triangle, {-110 + 100 * c.index, 0}, {WXK_ESCAPE});
         EXPECT_EQ(shown.menu, frame->GetMenuTri());
         EXPECT_EQ(shown.up, c.up) << "Reculer";
         EXPECT_EQ(shown.down, c.down) << "Avancer";
@@ -188,7 +219,7 @@ TEST_F(ContextMenuTest, ReculerAndAvancerOnlyWhereTheMoveExists)
 TEST_F(ContextMenuTest, ADisabledMoveCannotBeChosen)
 {
     ThreeOverlapping();
-    RightClickAndType({-110, -70}, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
+    RightClickAndType(Menu::Triangle, {-110, -70}, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
     EXPECT_EQ(Names(), (std::vector<std::string>{"vert", "rouge", "bleu"}));
 }
 
@@ -214,7 +245,7 @@ TEST_F(ContextMenuTest, EachTriangleCommandActsOnTheTriangleUnderThePointer)
         // red and the green, not the blue.
         std::vector<int> keys(c.downs, WXK_DOWN);
         keys.push_back(WXK_RETURN);
-        const Popup shown = RightClickAndType({110, -70}, keys);
+        const Popup shown = RightClickAndType(Menu::Triangle, {110, -70}, keys);
         EXPECT_EQ(shown.selected, 1);
         EXPECT_EQ(Names(), c.names);
         EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), c.centre));
@@ -232,7 +263,7 @@ TEST_F(ContextMenuTest, ProprietesEditsTheTriangleUnderThePointer)
         dialog.GetItemBleu()->SetValue(255);
         PressButton(*static_cast<wxButton*>(dialog.FindWindow(wxID_OK)));
     });
-    RightClickAndType({110, -70}, {WXK_DOWN, WXK_RETURN});
+    RightClickAndType(Menu::Triangle, {110, -70}, {WXK_DOWN, WXK_RETURN});
     EXPECT_TRUE(driver.AllDone());
     EXPECT_EQ(Names(), (std::vector<std::string>{"rouge", "choisi", "bleu"}));
     EXPECT_TRUE(ColourNear(SceneColour(*frame, 110, -70), wxColour(255, 255, 255)));
@@ -248,7 +279,7 @@ TEST_F(ContextMenuTest, TheMenuOpensRightUnderThePointer)
     const wxPoint pointer =
         frame->GetCanvas()->ClientToScreen(SceneToPixel(*frame, 110, -70));
     Later click;
-    RightClick({110, -70}, [&] {
+    RightClick(Menu::Triangle, {110, -70}, [&] {
         // The toolkit ignores a release too soon after the popup opened.
         click.Run(700, [&] {
             wxUIActionSimulator simulator;
@@ -269,7 +300,7 @@ TEST_F(ContextMenuTest, ARightClickAbandonsTheConstructionBeforeTheHitTest)
     SendCanvasMouse(*frame, wxEVT_MOTION, pointer.x, pointer.y);
     ASSERT_EQ(frame->GetCurPoint(), 2);
 
-    const Popup shown = RightClickAndType({-200, 140}, {WXK_ESCAPE});
+    const Popup shown = RightClickAndType(Menu::Background, {-200, 140}, {WXK_ESCAPE});
     EXPECT_EQ(shown.menu, frame->GetMenuFond()) << "the unfinished triangle is not hit";
     EXPECT_EQ(frame->GetCurPoint(), 0);
     EXPECT_FALSE(frame->IsDrawing());
@@ -287,7 +318,7 @@ TEST_F(ContextMenuTest, GestionDesTrianglesFollowsTheScene)
     {
         ModalDriver driver;
         driver.Then<CouleurDialog>([](CouleurDialog& dialog) { SendCloseBox(dialog); });
-        const Popup shown = RightClickAndType({0, 0}, toManage);
+        const Popup shown = RightClickAndType(Menu::Background, {0, 0}, toManage);
         EXPECT_EQ(shown.menu, frame->GetMenuFond());
         EXPECT_FALSE(shown.manage);
         EXPECT_TRUE(driver.AllDone()) << "Couleur du fond, the next item, opened";
@@ -299,7 +330,7 @@ TEST_F(ContextMenuTest, GestionDesTrianglesFollowsTheScene)
     {
         ModalDriver driver;
         driver.Then<TrianglesDialog>([](TrianglesDialog& dialog) { SendCloseBox(dialog); });
-        const Popup shown = RightClickAndType({0, 0}, toManage);
+        const Popup shown = RightClickAndType(Menu::Background, {0, 0}, toManage);
         EXPECT_TRUE(shown.manage);
         EXPECT_TRUE(driver.AllDone());
     }
@@ -328,7 +359,7 @@ TEST_F(ContextMenuTest, BackgroundMenuItemsOpenTheirDialogs)
         SCOPED_TRACE(c.what);
         ModalDriver driver;
         c.expect(driver);
-        RightClickAndType({0, 0}, c.keys);
+        RightClickAndType(Menu::Background, {0, 0}, c.keys);
         EXPECT_TRUE(driver.AllDone());
     }
 }
@@ -346,7 +377,7 @@ protected:
 TEST_F(ContextMenuOnFirstUseTest, OnAnEmptyCanvasTheFirstRightClickOffersNoManagement)
 {
     ASSERT_EQ(CountBuilt(*frame), 0);
-    const Popup background = RightClickAndType({0, 0}, {WXK_ESCAPE});
+    const Popup background = RightClickAndType(Menu::Background, {0, 0}, {WXK_ESCAPE});
     EXPECT_EQ(background.menu, frame->GetMenuFond());
     EXPECT_FALSE(background.manage) << "\"Gestion des triangles\" is enabled with no triangle";
 }
@@ -358,12 +389,12 @@ TEST_F(ContextMenuOnFirstUseTest, TheFirstRightClickBuildsMenusThatKnowTheTriang
     ASSERT_EQ(frame->GetNumTri(), 1);
     ASSERT_EQ(CountBuilt(*frame), 0);
 
-    const Popup background = RightClickAndType({200, 200}, {WXK_ESCAPE});
+    const Popup background = RightClickAndType(Menu::Background, {200, 200}, {WXK_ESCAPE});
     EXPECT_EQ(background.menu, frame->GetMenuFond());
     EXPECT_TRUE(background.manage) << "\"Gestion des triangles\" is disabled with a triangle drawn";
     EXPECT_EQ(CountBuilt(*frame), 7);
 
-    const Popup triangle = RightClickAndType({0, 0}, {WXK_ESCAPE});
+    const Popup triangle = RightClickAndType(Menu::Triangle, {0, 0}, {WXK_ESCAPE});
     EXPECT_EQ(triangle.menu, frame->GetMenuTri());
     EXPECT_EQ(triangle.selected, 0);
 }
