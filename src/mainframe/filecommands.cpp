@@ -1,4 +1,5 @@
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 #include "drawingfile/drawingfile.h"
@@ -82,7 +83,11 @@ void CMainFrame::OnOpen(wxCommandEvent&)
     wxFileDialog* dialog = GetDlgOpen();
     if (dialog->ShowModal() != wxID_OK)
         return;
-    const wxString path = dialog->GetPath();
+    OpenDrawing(dialog->GetPath());
+}
+
+void CMainFrame::OpenDrawing(const wxString& path)
+{
     drawingfile::Drawing drawing;
     switch (drawingfile::Load(FileSystemPath(path), drawing))
     {
@@ -98,6 +103,15 @@ void CMainFrame::OnOpen(wxCommandEvent&)
     SetDrawing(drawing);
     MiseAJour();
     Actualiser();
+}
+
+void CMainFrame::OpenDrawingAtStart(const wxString& path)
+{
+    UnDraw();
+    OpenDrawing(path);
+    const wxString folder = wxPathOnly(path);
+    if (wxDirExists(folder))
+        GetDlgOpen()->SetDirectory(folder);
 }
 
 void CMainFrame::OnSave(wxCommandEvent&)
