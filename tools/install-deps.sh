@@ -9,6 +9,10 @@ packages=(
   xvfb xauth xdotool libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  wx3.2-i18n librsvg2-bin
+  desktop-file-utils appstream shared-mime-info man-db file
+  dpkg-dev fakeroot
+  libgtk-3-dev pkg-config locales
 )
 
 missing=()

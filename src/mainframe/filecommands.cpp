@@ -117,6 +117,11 @@ void CMainFrame::OnOpen(wxCommandEvent&)
     wxString path;
     if (!ChooseFile(false, path))
         return;
+    OpenDrawing(path);
+}
+
+void CMainFrame::OpenDrawing(const wxString& path)
+{
     drawingfile::Drawing drawing;
     switch (drawingfile::Load(FileSystemPath(path), drawing))
     {
@@ -132,6 +137,16 @@ void CMainFrame::OnOpen(wxCommandEvent&)
     SetDrawing(drawing);
     MiseAJour();
     Actualiser();
+}
+
+void CMainFrame::OpenDrawingAtStart(const wxString& path)
+{
+    UnDraw();
+    OpenDrawing(path);
+    // As if "Ouvrir" had chosen it: the open dialog starts from it.
+    const wxFileName named(path);
+    if (wxDirExists(named.GetPath()))
+        open_choice = {named.GetPath(), named.GetFullName()};
 }
 
 void CMainFrame::OnSave(wxCommandEvent&)

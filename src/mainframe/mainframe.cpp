@@ -5,6 +5,7 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
+#include "main/datafolder.h"
 #include "mainframe/ids.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -82,11 +83,11 @@ void CMainFrame::CreateMenus()
 void CMainFrame::CreateMyToolbar()
 {
     toolbar = CreateToolBar(wxNO_BORDER | wxTB_HORIZONTAL, ID_TOOLBAR_WINDOW, wxToolBarNameStr);
-    // Looked up in the working directory; a missing image gives an empty tool.
-    const wxBitmap newImage("new.bmp", wxBITMAP_TYPE_BMP);
-    const wxBitmap openImage("open.bmp", wxBITMAP_TYPE_BMP);
-    const wxBitmap saveImage("save.bmp", wxBITMAP_TYPE_BMP);
-    const wxBitmap drawImage("draw.bmp", wxBITMAP_TYPE_BMP);
+    // Looked up where the help book is; a missing image gives an empty tool.
+    const wxBitmap newImage(FindDataFile("new.bmp"), wxBITMAP_TYPE_BMP);
+    const wxBitmap openImage(FindDataFile("open.bmp"), wxBITMAP_TYPE_BMP);
+    const wxBitmap saveImage(FindDataFile("save.bmp"), wxBITMAP_TYPE_BMP);
+    const wxBitmap drawImage(FindDataFile("draw.bmp"), wxBITMAP_TYPE_BMP);
     toolbar->SetToolBitmapSize(newImage.IsOk() ? newImage.GetSize() : wxSize(0, 0));
     toolbar->AddTool(ID_NEW, "Nouveau", newImage, "Nouveau dessin");
     toolbar->AddTool(ID_OPEN, "Ouvrir", openImage, "Ouvrir un dessin");

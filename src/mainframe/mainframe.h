@@ -88,6 +88,11 @@ public:
 
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
+    // Open's work once it has a path: read the file, or say why not.
+    void OpenDrawing(const wxString& path);
+    // The drawing named on the command line, through Open's own steps; the
+    // open dialog then starts in its folder.
+    void OpenDrawingAtStart(const wxString& path);
     void OnSave(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToolbar(wxCommandEvent& event);

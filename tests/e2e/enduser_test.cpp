@@ -6,20 +6,12 @@
 // Windows are found and the screen is read with Xlib; every click and key
 // goes through xdotool, as from a real pointer and keyboard.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,42 +19,12 @@
 
 #include <gtest/gtest.h>
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xprogram.h"
 
-extern char** environ;
-
-namespace fs = std::filesystem;
+using namespace xprogram;
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-bool Poll(const std::function<bool()>& condition, int milliseconds)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Runs xdotool with the arguments (already quoted for the shell); false when
 // it fails.
 bool Xdotool(const std::string& arguments)
@@ -71,88 +33,6 @@ bool Xdotool(const std::string& arguments)
     return std::system(command.c_str()) == 0;
 }
 
-struct Rgb
-{
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-struct Rect
-{
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-};
-
-// A piece of the screen as the X server shows it.
-struct Image
-{
-    int x = 0; // screen position of the top-left pixel
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    std::vector<Rgb> pixels;
-
-    Rgb At(int sx, int sy) const { return pixels[(sy - y) * w + (sx - x)]; }
-};
-
-// A 24-bit uncompressed BMP, as the toolbar images are stored.
-struct Bitmap
-{
-    int w = 0;
-    int h = 0;
-    std::vector<Rgb> pixels; // top row first
-};
-
-bool LoadBmp(const fs::path& path, Bitmap& bitmap)
-{
-    const std::string bytes = ReadFile(path);
-    const auto u32 = [&](size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
-               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
-               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
-               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24;
-    };
-    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0)
-        return false;
-    const unsigned offset = u32(10);
-    bitmap.w = static_cast<int>(u32(18));
-    bitmap.h = static_cast<int>(u32(22));
-    const int bits = static_cast<unsigned char>(bytes[28]);
-    const size_t stride = (static_cast<size_t>(bitmap.w) * 3 + 3) / 4 * 4;
-    if (bits != 24 || bitmap.w <= 0 || bitmap.h <= 0 ||
-        bytes.size() < offset + stride * static_cast<size_t>(bitmap.h))
-        return false;
-    bitmap.pixels.resize(static_cast<size_t>(bitmap.w) * bitmap.h);
-    for (int row = 0; row < bitmap.h; ++row)
-    {
-        const size_t line = offset + stride * static_cast<size_t>(bitmap.h - 1 - row);
-        for (int col = 0; col < bitmap.w; ++col)
-        {
-            const size_t at = line + static_cast<size_t>(col) * 3;
-            bitmap.pixels[static_cast<size_t>(row) * bitmap.w + col] = {
-                static_cast<unsigned char>(bytes[at + 2]), static_cast<unsigned char>(bytes[at + 1]),
-                static_cast<unsigned char>(bytes[at])};
-        }
-    }
-    return true;
-}
-
-const Rgb kDefaultBackground{50, 50, 200};
 const Rgb kBlack{0, 0, 0};
 const char kOpenTitle[] = "Choisir un fichier";
 
@@ -168,14 +48,8 @@ protected:
     {
         const char* program = std::getenv("KAVORU_PROGRAM");
         ASSERT_TRUE(program && *program) << "KAVORU_PROGRAM names the built program";
-        // GTK keeps the chooser's settings through dconf, which needs a
-        // session bus that the test's X server does not come with.
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display: this test needs one (DISPLAY)";
-        // Windows come and go while they are looked at: a request about one
-        // that has just gone fails, and that is no reason to end the test.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        std::string why;
+        ASSERT_TRUE(app.Connect(why)) << why;
 
         char pattern[] = "/tmp/kavoru-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -186,222 +60,33 @@ protected:
             ASSERT_TRUE(fs::exists(home / name)) << home / name;
             fs::create_symlink(fs::absolute(home / name), folder / name);
         }
-        Start(program);
+        ASSERT_TRUE(app.Start(program, {}, folder, why)) << why;
+        mainWindow = app.MainWindow();
+        canvas = app.Canvas();
+        ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 10000))
+            << "the canvas never showed the start-up background";
     }
 
     void TearDown() override
     {
-        if (child > 0)
-        {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
+        app.Kill();
         if (HasFailure())
         {
             std::printf("--- the program's standard error ---\n%s\n",
                         ReadFile(folder / "stderr.txt").c_str());
         }
-        if (display)
-            XCloseDisplay(display);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
 
-    // The program started in the scratch folder, its window on screen and
-    // its canvas painted.
-    void Start(const char* program)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-
-        ASSERT_TRUE(Poll([&] { return (mainWindow = FindWindow("Kavoru")) != 0; }, 20000))
-            << "the main window never appeared";
-        ASSERT_TRUE(Poll([&] { return FindCanvas(); }, 5000)) << "no canvas in the main window";
-        ASSERT_TRUE(Poll([&] { return CanvasIsAll(kDefaultBackground); }, 10000))
-            << "the canvas never showed the start-up background";
-    }
-
-    // --- Windows, seen through Xlib ---------------------------------------
-
-    std::string WindowName(Window window)
-    {
-        char* name = nullptr;
-        std::string result;
-        if (XFetchName(display, window, &name) && name)
-        {
-            result = name;
-            XFree(name);
-        }
-        return result;
-    }
-
-    long WindowPid(Window window)
-    {
-        const Atom property = XInternAtom(display, "_NET_WM_PID", True);
-        if (property == None)
-            return -1;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &count, &after, &data) == Success &&
-            data)
-        {
-            if (count == 1 && format == 32)
-                pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        return pid;
-    }
-
-    // The program's top-level windows that are on screen: not GDK's tiny
-    // helper windows, nor popups such as menus and completion lists.
-    std::vector<Window> ProgramWindows()
-    {
-        std::vector<Window> result;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XSync(display, False);
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-            return result;
-        for (unsigned i = 0; i < count; ++i)
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable && !attributes.override_redirect &&
-                attributes.width > 2 && attributes.height > 2 &&
-                WindowPid(children[i]) == child)
-                result.push_back(children[i]);
-        }
-        if (children)
-            XFree(children);
-        return result;
-    }
-
-    Window FindWindow(const std::string& name)
-    {
-        for (Window window : ProgramWindows())
-        {
-            if (WindowName(window) == name)
-                return window;
-        }
-        return 0;
-    }
-
-    Window WaitForWindow(const std::string& name, int milliseconds = 10000)
-    {
-        Window found = 0;
-        Poll([&] { return (found = FindWindow(name)) != 0; }, milliseconds);
-        return found;
-    }
-
-    bool IsOnScreen(Window window)
-    {
-        for (Window w : ProgramWindows())
-        {
-            if (w == window)
-                return true;
-        }
-        return false;
-    }
-
-    // The canvas is the main window's largest child window: OpenGL draws
-    // into a native window of its own.
-    bool FindCanvas()
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, mainWindow, &root, &parent, &children, &count))
-            return false;
-        long best = 0;
-        for (unsigned i = 0; i < count; ++i)
-        {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            if (static_cast<long>(a.width) * a.height > best)
-            {
-                best = static_cast<long>(a.width) * a.height;
-                int sx = 0, sy = 0;
-                Window unused = 0;
-                XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &sx,
-                                      &sy, &unused);
-                canvas = {sx, sy, a.width, a.height};
-            }
-        }
-        if (children)
-            XFree(children);
-        return best > 100 * 100;
-    }
-
-    Rect MainWindowRect()
-    {
-        XWindowAttributes a;
-        XGetWindowAttributes(display, mainWindow, &a);
-        int sx = 0, sy = 0;
-        Window unused = 0;
-        XTranslateCoordinates(display, mainWindow, DefaultRootWindow(display), 0, 0, &sx, &sy,
-                              &unused);
-        return {sx, sy, a.width, a.height};
-    }
-
     // --- The screen ---------------------------------------------------------
 
-    Image Grab(const Rect& r)
-    {
-        Image image{r.x, r.y, r.w, r.h, {}};
-        XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y,
-                              static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), AllPlanes,
-                              ZPixmap);
-        if (!x)
-            return image;
-        const auto channel = [](unsigned long pixel, unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1))
-            {
-                mask >>= 1;
-                ++shift;
-            }
-            return static_cast<int>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
-        };
-        image.pixels.reserve(static_cast<size_t>(r.w) * r.h);
-        for (int row = 0; row < r.h; ++row)
-        {
-            for (int col = 0; col < r.w; ++col)
-            {
-                const unsigned long p = XGetPixel(x, col, row);
-                image.pixels.push_back({channel(p, x->red_mask), channel(p, x->green_mask),
-                                        channel(p, x->blue_mask)});
-            }
-        }
-        XDestroyImage(x);
-        return image;
-    }
-
-    bool CanvasIsAll(const Rgb& colour)
-    {
-        const Image image = Grab(canvas);
-        if (image.pixels.empty())
-            return false;
-        for (const Rgb& p : image.pixels)
-        {
-            if (!(p == colour))
-                return false;
-        }
-        return true;
-    }
+    Image Grab(const Rect& r) { return app.Grab(r); }
+    Rgb SceneColour(const Image& image, int x, int y) const { return app.SceneColour(image, x, y); }
+    Window FindWindow(const std::string& name) { return app.FindWindow(name); }
+    Window WaitForWindow(const std::string& name) { return app.WaitForWindow(name); }
+    bool IsOnScreen(Window window) { return app.IsOnScreen(window); }
+    std::vector<Window> ProgramWindows() { return app.ProgramWindows(); }
 
     // A point of the canvas given in window pixels, on the screen.
     void CanvasToScreen(int mx, int my, int& sx, int& sy) const
@@ -415,12 +100,6 @@ protected:
     {
         x = mx - canvas.w / 2;
         y = canvas.h / 2 - my;
-    }
-
-    // What the screen shows at a scene point.
-    Rgb SceneColour(const Image& image, int x, int y) const
-    {
-        return image.At(canvas.x + x + canvas.w / 2, canvas.y + canvas.h / 2 - y);
     }
 
     // --- Input, through xdotool --------------------------------------------
@@ -448,43 +127,11 @@ protected:
     {
         Bitmap pencil;
         ASSERT_TRUE(LoadBmp(folder / "draw.bmp", pencil));
-        long best = 0;
-        // Where a dialog has just gone, the toolbar is drawn again a moment later.
-        const bool found = Poll([&] { best = MatchDrawTool(pencil, sx, sy); return best < 3L * pencil.w * pencil.h * 3; }, 5000);
-        // At most a few levels per channel and pixel, on average.
-        ASSERT_TRUE(found) << "the Dessiner tool is not on screen (difference " << best << ")";
-    }
-
-    // The place in the toolbar's band that looks most like the tool's image,
-    // and how far it is from it.
-    long MatchDrawTool(const Bitmap& pencil, int& sx, int& sy)
-    {
-        const Rect frame = MainWindowRect();
-        const Image band = Grab({frame.x, frame.y, frame.w, canvas.y - frame.y});
-        long best = std::numeric_limits<long>::max();
-        for (int y = 0; y + pencil.h <= band.h; ++y)
-        {
-            for (int x = 0; x + pencil.w <= band.w; ++x)
-            {
-                long difference = 0;
-                for (int j = 0; j < pencil.h && difference < best; ++j)
-                {
-                    for (int i = 0; i < pencil.w; ++i)
-                    {
-                        const Rgb& a = band.pixels[static_cast<size_t>(y + j) * band.w + x + i];
-                        const Rgb& b = pencil.pixels[static_cast<size_t>(j) * pencil.w + i];
-                        difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-                    }
-                }
-                if (difference < best)
-                {
-                    best = difference;
-                    sx = band.x + x + pencil.w / 2;
-                    sy = band.y + y + pencil.h / 2;
-                }
-            }
-        }
-        return best;
+        double difference = 0;
+        // Where a dialog has just gone, the toolbar is drawn again a moment
+        // later. At most a few levels per channel and pixel, on average.
+        const bool found = Poll([&] { return (difference = app.FindInToolbar(pencil, sx, sy)) < 3.0; }, 5000);
+        ASSERT_TRUE(found) << "the Dessiner tool is not on screen (difference " << difference << ")";
     }
 
     // Types a path into a file chooser and accepts it with Return. The
@@ -523,7 +170,7 @@ protected:
     // location field, where typing a letter would start a search.
     void TypeLocation(Window chooser, const std::string& text)
     {
-        if (WindowName(chooser) == kOpenTitle)
+        if (app.WindowName(chooser) == kOpenTitle)
             Keys(chooser, "ctrl+l");
         Keys(chooser, "ctrl+a");
         Type(chooser, text);
@@ -599,16 +246,13 @@ protected:
     {
         Keys(mainWindow, "ctrl+w");
         int status = 0;
-        ASSERT_TRUE(Poll([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000))
-            << "the program did not end after Ctrl-W";
-        child = 0;
+        ASSERT_TRUE(app.WaitForExit(status, 10000)) << "the program did not end after Ctrl-W";
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
-    Display* display = nullptr;
+    Program app;
     fs::path folder;
-    pid_t child = 0;
     Window mainWindow = 0;
     Rect canvas;
 };

@@ -286,18 +286,23 @@ TEST(StartupWithoutHelp, ReportsTheErrorAndEndsWithoutAWindow)
     char folder[] = "/tmp/kavoru-nohelp-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string errors = std::string(folder) + "/stderr.txt";
+    // A copy of the program alone: no help book in the working directory,
+    // beside the program, or in the data folder of its prefix.
+    const std::string bin = std::string(folder) + "/bin";
+    RunShell("mkdir -p '" + bin + "' && cp '" + program + "' '" + bin + "/kavoru'");
+    const std::string copy = bin + "/kavoru";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string script = std::string("cd '") + folder + "' && exec '" + program + "'";
+    const std::string script = std::string("cd '") + folder + "' && exec '" + copy + "'";
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = VisibleWindow("^Kavoru Error$")).empty(); }, 15000))
+    ASSERT_TRUE(WaitFor([&] { return !(box = VisibleWindow("^Kavoru Erreur$")).empty(); }, 15000))
         << "the error box never appeared";
     EXPECT_EQ(VisibleWindow("^Kavoru$"), "") << "the main window must not be shown";
     box.erase(box.find_last_not_of('\n') + 1);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,7 +224,12 @@ public:
     template <class D>
     ModalDriver& Then(std::function<void(D&)> action)
     {
-        steps.push_back(Step{[](wxDialog& dialog) { return dynamic_cast<D*>(&dialog) != nullptr; },
+        steps.push_back(Step{[](wxDialog& dialog) {
+                                 if constexpr (std::is_same_v<D, wxDialog>)
+                                     return true;
+                                 else
+                                     return dynamic_cast<D*>(&dialog) != nullptr;
+                             },
                              [action](wxDialog& dialog) { action(dynamic_cast<D&>(dialog)); }});
         return *this;
     }

@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "guitest.h"
+#include "main/french.h"
 
 namespace
 {
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
         return 1;
     }
     wxApp::SetInstance(new TestApp);
+    // In French, as the program: its start-up does the same before the toolkit starts.
+    UseFrench();
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
     {
         std::fprintf(stderr, "The toolkit could not start on display %s.\n", display);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wx/string.h>
+
+// What the command line asks for: `kavoru [--help] [--version] [FICHIER.tri]`.
+struct CommandLine
+{
+    bool start = true; // false: the program ends at once with `status`
+    int status = 0;
+    wxString drawing;  // absolute path of the drawing to open, or empty
+};
+
+// Parses the arguments without the GUI toolkit, so that it needs no
+// display. The help and the version go to standard output; a mistake gives
+// a message on standard error and a non-zero status.
+CommandLine ParseCommandLine(int argc, char** argv);

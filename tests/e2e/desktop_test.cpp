@@ -1,0 +1,280 @@
+// Kavoru as a desktop starts it: from any folder, with a drawing named on
+// the command line, from a prefix laid out as an installation (a copy made
+// here, `cmake --install` or the unpacked Debian package, named by
+// KAVORU_INSTALLED), and its command line without any display.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "xprogram.h"
+
+using namespace xprogram;
+
+namespace
+{
+const char* const kImages[] = {"new.bmp", "open.bmp", "save.bmp", "draw.bmp"};
+
+fs::path SourceData()
+{
+    return fs::path(KAVORU_SOURCE_DIR) / "data";
+}
+
+// A scratch folder, removed with everything in it.
+struct Scratch
+{
+    Scratch()
+    {
+        char pattern[] = "/tmp/kavoru-desktop-XXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// Runs a shell command; its standard output, and its status in `status`.
+std::string RunShell(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        status = -1;
+        return output;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+std::string Quote(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+// A prefix laid out as an installation: bin/kavoru and share/kavoru/.
+fs::path MakePrefix(const fs::path& where)
+{
+    const char* program = std::getenv("KAVORU_PROGRAM");
+    fs::create_directories(where / "bin");
+    fs::create_directories(where / "share");
+    fs::copy_file(program, where / "bin/kavoru");
+    fs::copy(SourceData(), where / "share/kavoru", fs::copy_options::recursive);
+    return where / "bin/kavoru";
+}
+
+// Green background; a red triangle, and a blue one drawn over part of it.
+const char kDrawing[] = "2\n20 120 60 \n\n"
+                        "rouge\n-150 -100 50 -100 -50 100 \n220 30 30 \n3 \n\n"
+                        "bleu\n-20 -80 130 -80 55 60 \n30 30 220 \n1 \n\n";
+
+::testing::AssertionResult ShowsTheDrawing(Program& app)
+{
+    const Rgb green{20, 120, 60}, red{220, 30, 30}, blue{30, 30, 220};
+    const struct
+    {
+        int x, y;
+        Rgb colour;
+    } expected[] = {{-100, -80, red}, {80, -60, blue}, {10, -60, blue}, {-180, 150, green}};
+    std::string report;
+    const bool shown = Poll(
+        [&] {
+            const Image image = app.Grab(app.Canvas());
+            report.clear();
+            for (const auto& e : expected)
+            {
+                if (!Near(app.SceneColour(image, e.x, e.y), e.colour))
+                    report += "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") is wrong; ";
+            }
+            return report.empty();
+        },
+        10000);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << report;
+}
+
+// Each toolbar image, as `folder` holds it, is on screen above the canvas.
+::testing::AssertionResult ShowsTheTools(Program& app, const fs::path& folder)
+{
+    std::vector<Bitmap> images(std::size(kImages));
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        if (!LoadBmp(folder / kImages[i], images[i]))
+            return ::testing::AssertionFailure() << "cannot read " << folder / kImages[i];
+    }
+    std::string report;
+    // The toolbar may be drawn a moment after the canvas.
+    Poll([&] {
+        report.clear();
+        for (size_t i = 0; i < images.size(); ++i)
+        {
+            int x = 0, y = 0;
+            if (app.FindInToolbar(images[i], x, y) >= 3.0)
+                report += std::string(kImages[i]) + " is not on screen; ";
+        }
+        return report.empty();
+    }, 5000);
+    if (report.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << report;
+}
+
+std::string Connect(Program& app)
+{
+    std::string why;
+    return app.Connect(why) ? std::string() : why;
+}
+} // namespace
+
+// --- The command line, without any display ----------------------------------
+
+TEST(CommandLine, AnswersWithoutADisplay)
+{
+    const char* program = std::getenv("KAVORU_PROGRAM");
+    ASSERT_NE(program, nullptr);
+    // The toolkit's French puts no-break spaces inside « » and before ":".
+    const struct
+    {
+        const char* arguments;
+        int status;
+        std::vector<const char*> out; // all in standard output
+        std::vector<const char*> err; // all in standard error
+    } cases[] = {
+        {"--help", 0,
+         {"Kavoru, éditeur de dessins faits de dix triangles au plus.\n", "Utilisation", "[FICHIER.tri]",
+          "--version", "affiche la version de Kavoru et quitte"},
+         {}},
+        {"-h", 0, {"Kavoru, éditeur", "Utilisation"}, {}},
+        {"--version", 0, {"Kavoru, version 1.0\n"}, {}},
+        {"--nimporte", 2, {}, {"Option longue", "nimporte", "inconnue", "Pour l'aide : kavoru --help\n"}},
+        {"-z", 2, {}, {"Option", "z", "inconnue"}},
+        {"un.tri deux.tri", 2, {}, {"Paramètre", "deux.tri", "inattendu"}},
+    };
+    Scratch scratch;
+    for (const auto& c : cases)
+    {
+        const fs::path err = scratch.path / "stderr.txt";
+        int status = 0;
+        const std::string out = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C '" +
+                                        std::string(program) + "' " + c.arguments + " 2>" + Quote(err),
+                                    status);
+        EXPECT_EQ(status, c.status) << c.arguments;
+        const std::string errors = ReadFile(err);
+        for (const char* part : c.out)
+            EXPECT_NE(out.find(part), std::string::npos) << c.arguments << ": " << out;
+        for (const char* part : c.err)
+            EXPECT_NE(errors.find(part), std::string::npos) << c.arguments << ": " << errors;
+        EXPECT_EQ(c.status == 0 ? errors : out, "") << c.arguments << ": the wrong stream";
+    }
+}
+
+// With a display, a mistake on the command line still opens no window.
+TEST(CommandLine, AMistakeOpensNoWindow)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    int status = 0;
+    RunShell("timeout 10 '" + std::string(std::getenv("KAVORU_PROGRAM")) + "' --inconnue 2>/dev/null",
+             status);
+    EXPECT_EQ(status, 2) << "124: it was still running after 10 s";
+}
+
+// --- Where the help book and the images are found ---------------------------
+
+// From an empty folder, a relocated prefix finds its data folder beside
+// bin/, and the drawing named by a relative path shows with the four images.
+TEST(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
+{
+    Program app;
+    ASSERT_EQ(Connect(app), "");
+    Scratch scratch;
+    const fs::path kavoru = MakePrefix(scratch.path / "ailleurs");
+    const fs::path home = scratch.path / "maison";
+    fs::create_directories(home);
+    WriteFile(home / "deux.tri", kDrawing);
+    std::string why;
+    ASSERT_TRUE(app.Start(kavoru, {"deux.tri"}, home, why)) << why << ReadFile(home / "stderr.txt");
+    EXPECT_TRUE(ShowsTheDrawing(app));
+    EXPECT_TRUE(ShowsTheTools(app, SourceData()));
+}
+
+// The working directory comes first: its own toolbar image wins over the
+// installed one.
+TEST(StartAnywhere, TheWorkingDirectoryComesFirst)
+{
+    Program app;
+    ASSERT_EQ(Connect(app), "");
+    Scratch scratch;
+    const fs::path kavoru = MakePrefix(scratch.path / "prefix");
+    const fs::path here = scratch.path / "ici";
+    fs::create_directories(here);
+    // A draw.bmp of the same size, with its colours inverted.
+    std::string bytes = ReadFile(SourceData() / "draw.bmp");
+    Bitmap original;
+    ASSERT_TRUE(LoadBmp(SourceData() / "draw.bmp", original));
+    const size_t pixels = bytes.size() - static_cast<size_t>(original.h) * ((original.w * 3 + 3) / 4 * 4);
+    for (size_t i = pixels; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(255 - static_cast<unsigned char>(bytes[i]));
+    WriteFile(here / "draw.bmp", bytes);
+    std::string why;
+    ASSERT_TRUE(app.Start(kavoru, {}, here, why)) << why;
+    Bitmap inverted;
+    ASSERT_TRUE(LoadBmp(here / "draw.bmp", inverted));
+    int x = 0, y = 0;
+    double difference = 0;
+    // The toolbar may be drawn a moment after the canvas.
+    EXPECT_TRUE(Poll([&] { return (difference = app.FindInToolbar(inverted, x, y)) < 3.0; }, 5000))
+        << "the working directory's image is not shown (difference " << difference << ")";
+}
+
+// A drawing that cannot be read is refused with Open's own message; the
+// window stays, with an empty drawing.
+TEST(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
+{
+    Program app;
+    ASSERT_EQ(Connect(app), "");
+    Scratch scratch;
+    WriteFile(scratch.path / "casse.tri", "3\n50 50 200 \n\nA\n1 2 3 \n");
+    std::string why;
+    ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {"casse.tri"}, scratch.path, why)) << why;
+    const Window box = app.WaitForWindow("Erreur");
+    ASSERT_NE(box, 0u) << "no error box";
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(box) + " key Return").c_str()), 0);
+    EXPECT_TRUE(Poll([&] { return !app.IsOnScreen(box); }, 5000));
+    EXPECT_TRUE(app.IsOnScreen(app.MainWindow()));
+    EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));
+}
+
+// --- An installation made by the build's own install step or package -------
+
+TEST(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)
+{
+    const char* prefix = std::getenv("KAVORU_INSTALLED");
+    ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
+    Program app;
+    ASSERT_EQ(Connect(app), "");
+    Scratch scratch;
+    const fs::path drawing = scratch.path / "dessin à ouvrir.tri";
+    WriteFile(drawing, kDrawing);
+    const fs::path empty = scratch.path / "vide";
+    fs::create_directories(empty);
+    std::string why;
+    ASSERT_TRUE(app.Start((fs::path(prefix) / "bin/kavoru").string(), {drawing.string()}, empty, why))
+        << why << ReadFile(empty / "stderr.txt");
+    EXPECT_TRUE(ShowsTheDrawing(app));
+    EXPECT_TRUE(ShowsTheTools(app, fs::path(prefix) / "share/kavoru"));
+}

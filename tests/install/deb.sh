@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Debian package with cpack, checks its control fields and
+# contents, and unpacks it (never installs it): bash deb.sh BUILD WORK
+set -euo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/kavoru_*.deb)
+fail=0
+check() { if ! "$@"; then echo "FAILED: $*"; fail=1; fi; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# From dpkg-shlibdeps: the toolkit's libraries, OpenGL, the C++ runtime.
+for package in libwxgtk3.2-1 libwxgtk-gl3.2-1 libwxbase3.2-1 libopengl0 libstdc++6 libc6 wx3.2-i18n; do
+  check grep -q "\b$package\b" <<<"$depends"
+done
+check test "$(dpkg-deb -f "$deb" Package)" = kavoru
+check test "$(dpkg-deb -f "$deb" Section)" = graphics
+
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
+for path in ./usr/bin/kavoru ./usr/share/kavoru/HELP.hhp ./usr/share/kavoru/draw.bmp \
+            ./usr/share/applications/fr.kavoru.Kavoru.desktop ./usr/share/mime/packages/kavoru.xml \
+            ./usr/share/icons/hicolor/scalable/apps/fr.kavoru.Kavoru.svg \
+            ./usr/share/icons/hicolor/48x48/apps/fr.kavoru.Kavoru.png \
+            ./usr/share/metainfo/fr.kavoru.Kavoru.metainfo.xml ./usr/share/man/man1/kavoru.1.gz; do
+  check grep -qx "$path" "$work/contents.txt"
+done
+# Nothing of the build's own: no tests, benchmarks or libraries.
+check test "$(grep -c '^./usr/bin/.' "$work/contents.txt")" = 1
+check sh -c "! grep -q '\.a$' '$work/contents.txt'"
+
+dpkg-deb -x "$deb" "$work/root"
+exit $fail

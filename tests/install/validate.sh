@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Checks the installed desktop files with the desktop's own validators and
+# that every file lands where the desktop looks: bash validate.sh PREFIX
+set -euo pipefail
+prefix=$1
+share=$prefix/share
+id=fr.kavoru.Kavoru
+fail=0
+check() { if ! "$@"; then echo "FAILED: $*"; fail=1; fi; }
+
+for file in bin/kavoru share/kavoru/HELP.hhp share/kavoru/aide/index.html \
+            share/kavoru/new.bmp share/kavoru/open.bmp share/kavoru/save.bmp share/kavoru/draw.bmp \
+            share/applications/$id.desktop share/mime/packages/kavoru.xml \
+            share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
+            share/icons/hicolor/256x256/apps/$id.png share/metainfo/$id.metainfo.xml \
+            share/man/man1/kavoru.1.gz; do
+  check test -s "$prefix/$file"
+done
+
+check desktop-file-validate "$share/applications/$id.desktop"
+check appstreamcli validate --no-net --pedantic "$share/metainfo/$id.metainfo.xml"
+
+# The MIME type, compiled as the desktop compiles it, in a scratch copy.
+mime=$(mktemp -d)
+trap 'rm -rf "$mime"' EXIT
+mkdir -p "$mime/packages"
+cp "$share/mime/packages/kavoru.xml" "$mime/packages/"
+check update-mime-database "$mime"
+check grep -qx '50:application/x-kavoru:\*\.tri' "$mime/globs2"
+check grep -qx 'application/x-kavoru text/plain' "$mime/subclasses"
+check grep -q 'Dessin Kavoru' "$mime/application/x-kavoru.xml"
+
+# The icon's bitmaps have the sizes their folders say.
+for size in 16 48 256; do
+  check sh -c "file '$share/icons/hicolor/${size}x${size}/apps/$id.png' | grep -q '$size x $size'"
+done
+
+# The manual page reads without a warning from man itself.
+page=$(mktemp)
+check sh -c "MANWIDTH=80 man --warnings -l '$share/man/man1/kavoru.1.gz' >'$page' 2>&1 && ! grep -q warning '$page' && grep -q 'kavoru - éditeur' '$page'"
+rm -f "$page"
+exit $fail

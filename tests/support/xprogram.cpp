@@ -1,0 +1,376 @@
+#include "xprogram.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace xprogram
+{
+bool Poll(const std::function<bool()>& condition, int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition())
+    {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+bool LoadBmp(const fs::path& path, Bitmap& bitmap)
+{
+    const std::string bytes = ReadFile(path);
+    const auto u32 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0)
+        return false;
+    const unsigned offset = u32(10);
+    bitmap.w = static_cast<int>(u32(18));
+    bitmap.h = static_cast<int>(u32(22));
+    const int bits = static_cast<unsigned char>(bytes[28]);
+    const size_t stride = (static_cast<size_t>(bitmap.w) * 3 + 3) / 4 * 4;
+    if (bits != 24 || bitmap.w <= 0 || bitmap.h <= 0 ||
+        bytes.size() < offset + stride * static_cast<size_t>(bitmap.h))
+        return false;
+    bitmap.pixels.resize(static_cast<size_t>(bitmap.w) * bitmap.h);
+    for (int row = 0; row < bitmap.h; ++row)
+    {
+        const size_t line = offset + stride * static_cast<size_t>(bitmap.h - 1 - row);
+        for (int col = 0; col < bitmap.w; ++col)
+        {
+            const size_t at = line + static_cast<size_t>(col) * 3;
+            bitmap.pixels[static_cast<size_t>(row) * bitmap.w + col] = {
+                static_cast<unsigned char>(bytes[at + 2]), static_cast<unsigned char>(bytes[at + 1]),
+                static_cast<unsigned char>(bytes[at])};
+        }
+    }
+    return true;
+}
+
+Program::Program() = default;
+
+Program::~Program()
+{
+    Kill();
+    if (display)
+        XCloseDisplay(display);
+}
+
+bool Program::Connect(std::string& why)
+{
+    // GTK keeps the chooser's settings through dconf, which needs a session
+    // bus that the test's X server does not come with.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    display = XOpenDisplay(nullptr);
+    if (!display)
+    {
+        why = "no X display: this test needs one (DISPLAY)";
+        return false;
+    }
+    // Windows come and go while they are looked at: a request about one that
+    // has just gone fails, and that is no reason to end the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return true;
+}
+
+bool Program::Start(const std::string& program, const std::vector<std::string>& arguments,
+                    const fs::path& folder, std::string& why)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+    {
+        child = 0;
+        why = "cannot start " + program;
+        return false;
+    }
+    if (!Poll([&] { return (mainWindow = FindWindow("Kavoru")) != 0; }, 20000))
+        why = "the main window never appeared";
+    else if (!Poll([&] { return FindCanvas(); }, 5000))
+        why = "no canvas in the main window";
+    else
+        return true;
+    return false;
+}
+
+bool Program::WaitForExit(int& status, int milliseconds)
+{
+    if (child <= 0)
+        return false;
+    if (!Poll([&] { return waitpid(child, &status, WNOHANG) == child; }, milliseconds))
+        return false;
+    child = 0;
+    return true;
+}
+
+void Program::Kill()
+{
+    if (child > 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        child = 0;
+    }
+}
+
+std::string Program::WindowName(Window window)
+{
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(display, window, &name) && name)
+    {
+        result = name;
+        XFree(name);
+    }
+    return result;
+}
+
+long Program::WindowPid(Window window)
+{
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None)
+        return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data)
+    {
+        if (count == 1 && format == 32)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+std::vector<Window> Program::ProgramWindows()
+{
+    std::vector<Window> result;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XSync(display, False);
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return result;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && !attributes.override_redirect &&
+            attributes.width > 2 && attributes.height > 2 && WindowPid(children[i]) == child)
+            result.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return result;
+}
+
+Window Program::FindWindow(const std::string& name)
+{
+    for (Window window : ProgramWindows())
+    {
+        if (WindowName(window) == name)
+            return window;
+    }
+    return 0;
+}
+
+Window Program::WaitForWindow(const std::string& name, int milliseconds)
+{
+    Window found = 0;
+    Poll([&] { return (found = FindWindow(name)) != 0; }, milliseconds);
+    return found;
+}
+
+bool Program::IsOnScreen(Window window)
+{
+    for (Window w : ProgramWindows())
+    {
+        if (w == window)
+            return true;
+    }
+    return false;
+}
+
+// The canvas is the main window's largest child window: OpenGL draws into a
+// native window of its own.
+bool Program::FindCanvas()
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, mainWindow, &root, &parent, &children, &count))
+        return false;
+    long best = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        if (static_cast<long>(a.width) * a.height > best)
+        {
+            best = static_cast<long>(a.width) * a.height;
+            int sx = 0, sy = 0;
+            Window unused = 0;
+            XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &sx,
+                                  &sy, &unused);
+            canvas = {sx, sy, a.width, a.height};
+        }
+    }
+    if (children)
+        XFree(children);
+    return best > 100 * 100;
+}
+
+Rect Program::MainWindowRect()
+{
+    XWindowAttributes a;
+    XGetWindowAttributes(display, mainWindow, &a);
+    int sx = 0, sy = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display, mainWindow, DefaultRootWindow(display), 0, 0, &sx, &sy,
+                          &unused);
+    return {sx, sy, a.width, a.height};
+}
+
+Image Program::Grab(const Rect& r)
+{
+    Image image{r.x, r.y, r.w, r.h, {}};
+    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y,
+                          static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), AllPlanes,
+                          ZPixmap);
+    if (!x)
+        return image;
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1))
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<int>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    image.pixels.reserve(static_cast<size_t>(r.w) * r.h);
+    for (int row = 0; row < r.h; ++row)
+    {
+        for (int col = 0; col < r.w; ++col)
+        {
+            const unsigned long p = XGetPixel(x, col, row);
+            image.pixels.push_back({channel(p, x->red_mask), channel(p, x->green_mask),
+                                    channel(p, x->blue_mask)});
+        }
+    }
+    XDestroyImage(x);
+    return image;
+}
+
+bool Program::CanvasIsAll(const Rgb& colour)
+{
+    const Image image = Grab(canvas);
+    if (image.pixels.empty())
+        return false;
+    for (const Rgb& p : image.pixels)
+    {
+        if (!(p == colour))
+            return false;
+    }
+    return true;
+}
+
+Rgb Program::SceneColour(const Image& image, int x, int y) const
+{
+    return image.At(canvas.x + x + canvas.w / 2, canvas.y + canvas.h / 2 - y);
+}
+
+double Program::FindInToolbar(const Bitmap& image, int& sx, int& sy)
+{
+    const Rect frame = MainWindowRect();
+    const Image band = Grab({frame.x, frame.y, frame.w, canvas.y - frame.y});
+    long best = std::numeric_limits<long>::max();
+    for (int y = 0; y + image.h <= band.h; ++y)
+    {
+        for (int x = 0; x + image.w <= band.w; ++x)
+        {
+            long difference = 0;
+            for (int j = 0; j < image.h && difference < best; ++j)
+            {
+                for (int i = 0; i < image.w; ++i)
+                {
+                    const Rgb& a = band.pixels[static_cast<size_t>(y + j) * band.w + x + i];
+                    const Rgb& b = image.pixels[static_cast<size_t>(j) * image.w + i];
+                    difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+                }
+            }
+            if (difference < best)
+            {
+                best = difference;
+                sx = band.x + x + image.w / 2;
+                sy = band.y + y + image.h / 2;
+            }
+        }
+    }
+    if (best == std::numeric_limits<long>::max())
+        return std::numeric_limits<double>::max();
+    return static_cast<double>(best) / (3.0 * image.w * image.h);
+}
+} // namespace xprogram

@@ -1,0 +1,119 @@
+#pragma once
+
+// The built or installed program seen from outside, as a person sees it:
+// started in a folder of its own, its windows found and the screen read
+// with Xlib. No toolkit here: the program under test is the only one.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Xlib's own types, without its macros (None, Bool, Status) in every test.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
+namespace xprogram
+{
+namespace fs = std::filesystem;
+
+bool Poll(const std::function<bool()>& condition, int milliseconds);
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& bytes);
+
+struct Rgb
+{
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
+
+struct Rect
+{
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+// A piece of the screen as the X server shows it.
+struct Image
+{
+    int x = 0; // screen position of the top-left pixel
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::vector<Rgb> pixels;
+
+    Rgb At(int sx, int sy) const { return pixels[(sy - y) * w + (sx - x)]; }
+};
+
+// A 24-bit uncompressed BMP, as the toolbar images are stored.
+struct Bitmap
+{
+    int w = 0;
+    int h = 0;
+    std::vector<Rgb> pixels; // top row first
+};
+bool LoadBmp(const fs::path& path, Bitmap& bitmap);
+
+const Rgb kDefaultBackground{50, 50, 200};
+
+// One run of the program, from its start to its end.
+class Program
+{
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // False, with a reason, when there is no X display.
+    bool Connect(std::string& why);
+
+    // Starts `program` with `arguments` in `folder`; its standard output and
+    // error go to stdout.txt and stderr.txt there. Then waits for the main
+    // window and its canvas; false, with a reason, when they never come.
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const fs::path& folder, std::string& why);
+    // Waits for the end of the program; false if it did not end in time.
+    bool WaitForExit(int& status, int milliseconds);
+    // Ends it at once, if it is still running.
+    void Kill();
+    pid_t Pid() const { return child; }
+
+    // The program's top-level windows that are on screen: not GDK's tiny
+    // helper windows, nor popups such as menus and completion lists.
+    std::vector<Window> ProgramWindows();
+    std::string WindowName(Window window);
+    Window FindWindow(const std::string& name);
+    Window WaitForWindow(const std::string& name, int milliseconds = 10000);
+    bool IsOnScreen(Window window);
+    Window MainWindow() const { return mainWindow; }
+    Rect MainWindowRect();
+    const Rect& Canvas() const { return canvas; }
+
+    Image Grab(const Rect& r);
+    bool CanvasIsAll(const Rgb& colour);
+    // What the screen shows at a scene point of the canvas.
+    Rgb SceneColour(const Image& image, int x, int y) const;
+    // Looks for the image among the toolbar's, above the canvas: its centre
+    // on the screen, and the mean difference per pixel and channel.
+    double FindInToolbar(const Bitmap& image, int& sx, int& sy);
+
+private:
+    bool FindCanvas();
+    long WindowPid(Window window);
+
+    Display* display = nullptr;
+    pid_t child = 0;
+    Window mainWindow = 0;
+    Rect canvas;
+};
+} // namespace xprogram
