@@ -73,7 +73,7 @@ bool Write(std::ostream& out, const Drawing& drawing);
 // sign and decimal digits or does not fit an int, a name longer than
 // kMaxNameLength characters or holding a NUL byte, a file that ends early)
 // returns false, sets failbit and leaves `drawing` untouched; it stops
-// reading at the first byte that makes the file malformed.
+// reading as soon as the file is sure to be malformed.
 bool Read(std::istream& in, Drawing& drawing);
 
 enum class LoadResult
