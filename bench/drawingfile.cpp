@@ -35,11 +35,30 @@ drawingfile::Drawing TenTriangles()
     return drawing;
 }
 
-std::string TenTrianglesText()
+// The same with every name as long as allowed, in two-byte characters: the
+// largest drawing that the reader accepts, short of extra white space.
+drawingfile::Drawing TenLongestNames()
+{
+    drawingfile::Drawing drawing = TenTriangles();
+    for (drawingfile::TriangleData& triangle : drawing.triangles)
+    {
+        triangle.name.clear();
+        for (int i = 0; i < drawingfile::kMaxNameLength; ++i)
+            triangle.name += "\xC3\xA9";
+    }
+    return drawing;
+}
+
+std::string Text(const drawingfile::Drawing& drawing)
 {
     std::ostringstream out;
-    drawingfile::Write(out, TenTriangles());
+    drawingfile::Write(out, drawing);
     return out.str();
+}
+
+std::string TenTrianglesText()
+{
+    return Text(TenTriangles());
 }
 
 // A scratch folder for the file benchmarks, removed at the end.
@@ -80,9 +99,8 @@ void Write(benchmark::State& state)
     }
 }
 
-void Read(benchmark::State& state)
+void ReadText(benchmark::State& state, const std::string& text)
 {
-    const std::string text = TenTrianglesText();
     for (auto _ : state)
     {
         std::istringstream in(text);
@@ -92,6 +110,16 @@ void Read(benchmark::State& state)
         benchmark::DoNotOptimize(drawing);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void Read(benchmark::State& state)
+{
+    ReadText(state, TenTrianglesText());
+}
+
+void ReadLongestNames(benchmark::State& state)
+{
+    ReadText(state, Text(TenLongestNames()));
 }
 
 // Save flushes the file and its folder to disk, so this is mostly the disk.
@@ -125,7 +153,8 @@ enum class Junk
 {
     RandomBytes, // refused at once
     Spaces,      // white space to the end: every byte is read
-    LongName,    // a valid start, then a name that runs to the end
+    LongName,    // a valid start, then a name that runs to the end: refused
+                 // once it is longer than any name allowed
     LongNumber,  // a valid start, then digits: refused once the value overflows
 };
 
@@ -212,6 +241,7 @@ void RegisterAll()
 {
     benchmark::RegisterBenchmark("ten_triangles/write", Write)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ten_triangles/read", Read)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ten_longest_names/read", ReadLongestNames)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ten_triangles/save", Save)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("ten_triangles/load", Load)->Unit(benchmark::kMicrosecond)->UseRealTime();
     const std::pair<const char*, Junk> kinds[] = {{"random_bytes", Junk::RandomBytes},

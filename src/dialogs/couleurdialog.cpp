@@ -44,4 +44,5 @@ CouleurDialog::CouleurDialog(wxWindow* parent, int id, const wxString& title)
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    button_ok->SetDefault();
 }

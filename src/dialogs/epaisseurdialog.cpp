@@ -32,6 +32,7 @@ EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    button_ok->SetDefault();
 }
 
 void EpaisseurDialog::OnOk(wxCommandEvent&)

@@ -10,8 +10,10 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
+#include "drawingfile/drawingfile.h"
 
 wxBEGIN_EVENT_TABLE(TriPropDialog, wxDialog)
+    EVT_INIT_DIALOG(TriPropDialog::OnInitDialog)
 wxEND_EVENT_TABLE()
 
 TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
@@ -38,6 +40,8 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
                                   wxDefaultSize, wxALIGN_CENTRE);
     ctrl_nom = new wxTextCtrl(this, ID_TEXT_NOM, "Triangle 1", wxDefaultPosition,
                               wxSize(100, -1), 0);
+    // No longer than a drawing file may hold.
+    ctrl_nom->SetMaxLength(drawingfile::kMaxNameLength);
     text_trait = new wxStaticText(this, ID_LABEL, "Epaisseur du trait", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     spin_trait = new wxSpinCtrl(this, ID_SPIN_TRAIT, wxEmptyString, wxDefaultPosition,
@@ -69,4 +73,14 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    button_ok->SetDefault();
+}
+
+void TriPropDialog::OnInitDialog(wxInitDialogEvent& event)
+{
+    // The dialog is mostly opened to rename a triangle: start there, ready
+    // to type over the name. The keyboard order stays the creation order.
+    event.Skip();
+    ctrl_nom->SetFocus();
+    ctrl_nom->SelectAll();
 }

@@ -10,7 +10,8 @@ class wxSlider;
 class wxButton;
 
 // Edits one triangle's name, outline thickness and colour. The main window
-// fills it before each showing and reads it back after wxID_OK.
+// fills it before each showing and reads it back after wxID_OK. It opens
+// with the focus in the name field and the name selected.
 class TriPropDialog : public wxDialog
 {
 public:
@@ -21,6 +22,8 @@ public:
     wxSlider* GetItemRouge() const { return slider_rouge; }
     wxSlider* GetItemVert() const { return slider_vert; }
     wxSlider* GetItemBleu() const { return slider_bleu; }
+
+    void OnInitDialog(wxInitDialogEvent& event);
 
 private:
     wxBoxSizer* sizer = nullptr;

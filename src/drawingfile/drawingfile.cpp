@@ -146,6 +146,8 @@ constexpr bool IsSpace(int c)
 
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
+constexpr bool IsContinuationByte(int c) { return c >= 0x80 && c <= 0xBF; }
+
 int LowByte(int value) { return static_cast<int>(static_cast<unsigned>(value) & 0xFFu); }
 
 // Reads white-space separated tokens straight from the stream buffer. It stops
@@ -189,15 +191,42 @@ public:
         return true;
     }
 
+    // A name is refused as soon as it is sure to be too long, so that a huge
+    // one costs neither the time to read it nor the memory to hold it: once
+    // decoded it has as many characters as lead bytes (UTF-8) or as bytes
+    // (ISO 8859-1), and a valid UTF-8 name of kMaxNameLength characters
+    // takes at most four bytes for each.
     bool ReadName(std::string& name)
     {
+        constexpr std::size_t kMaxLength = kMaxNameLength;
         std::string raw;
+        std::size_t leadBytes = 0;
         for (int c = SkipSpace(); c != kEof && !IsSpace(c); c = buffer_.snextc())
+        {
+            // The toolkit's strings end at a NUL, which would cut the name.
+            if (c == 0 || raw.size() == 4 * kMaxLength)
+                return false;
+            if (!IsContinuationByte(c) && ++leadBytes > kMaxLength)
+                return false;
             raw += static_cast<char>(c);
+        }
         if (raw.empty())
             return false;
-        name = IsValidUtf8(raw) ? std::move(raw) : Latin1ToUtf8(raw);
+        const bool utf8 = IsValidUtf8(raw);
+        if ((utf8 ? leadBytes : raw.size()) > kMaxLength)
+            return false;
+        name = utf8 ? std::move(raw) : Latin1ToUtf8(raw);
         return true;
+    }
+
+    // Editors on some systems start a UTF-8 file with the byte order mark
+    // EF BB BF; no valid file starts with an EF byte otherwise.
+    bool SkipByteOrderMark()
+    {
+        if (buffer_.sgetc() != 0xEF)
+            return true;
+        buffer_.sbumpc();
+        return buffer_.sbumpc() == 0xBB && buffer_.sbumpc() == 0xBF;
     }
 
 private:
@@ -228,7 +257,7 @@ bool ReadTriangle(TokenReader& tokens, TriangleData& triangle)
 bool ReadDrawing(TokenReader& tokens, Drawing& drawing)
 {
     int count = 0;
-    if (!tokens.ReadInt(count) || count < 0 || count > kMaxTriangles)
+    if (!tokens.SkipByteOrderMark() || !tokens.ReadInt(count) || count < 0 || count > kMaxTriangles)
         return false;
     if (!tokens.ReadColour(drawing.background))
         return false;

@@ -12,6 +12,11 @@ namespace drawingfile
 
 constexpr int kMaxTriangles = 10;
 
+// Longest name, in characters (Unicode code points, as the reader decodes
+// them): the reader refuses a file with a longer one, and the properties
+// dialog's name field takes no more.
+constexpr int kMaxNameLength = 1000;
+
 struct Rgb
 {
     int red = 0;
@@ -60,12 +65,15 @@ struct Drawing
 // and free of white space, or the file will not read back.
 bool Write(std::ostream& out, const Drawing& drawing);
 
-// Reads a whole drawing: white-space separated tokens, whatever the lines.
-// Colour components keep their low 8 bits; a name that is not valid UTF-8 is
-// taken as ISO 8859-1. Nothing after the last thickness is read. On a
-// malformed file (a count outside 0 to kMaxTriangles, a number that is not an
-// optional sign and decimal digits or does not fit an int, a file that ends
-// early) returns false, sets failbit and leaves `drawing` untouched.
+// Reads a whole drawing: white-space separated tokens, whatever the lines,
+// after a UTF-8 byte order mark if the file starts with one. Colour
+// components keep their low 8 bits; a name that is not valid UTF-8 is taken
+// as ISO 8859-1. Nothing after the last thickness is read. On a malformed
+// file (a count outside 0 to kMaxTriangles, a number that is not an optional
+// sign and decimal digits or does not fit an int, a name longer than
+// kMaxNameLength characters or holding a NUL byte, a file that ends early)
+// returns false, sets failbit and leaves `drawing` untouched; it stops
+// reading as soon as the file is sure to be malformed.
 bool Read(std::istream& in, Drawing& drawing);
 
 enum class LoadResult

@@ -1,6 +1,8 @@
 #include "mainframe/mainframe.h"
 
+#include <wx/artprov.h>
 #include <wx/html/helpctrl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
@@ -80,20 +82,43 @@ void CMainFrame::CreateMenus()
     menubar->Append(helpMenu, "Aide");
 }
 
+namespace
+{
+// A toolbar image from the folders where the help book is looked up, or an
+// invalid bitmap. A missing image is no error for the user: the toolkit's
+// message is dropped.
+wxBitmap LoadToolImage(const char* file)
+{
+    const wxLogNull quiet;
+    return wxBitmap(FindDataFile(file), wxBITMAP_TYPE_BMP);
+}
+
+// The image, or else the desktop theme's icon for the same command, so that
+// the tool stays visible.
+wxBitmap ToolImage(const wxBitmap& image, const wxArtID& themeIcon, const wxSize& size)
+{
+    return image.IsOk() ? image : wxArtProvider::GetBitmap(themeIcon, wxART_TOOLBAR, size);
+}
+} // namespace
+
 void CMainFrame::CreateMyToolbar()
 {
     toolbar = CreateToolBar(wxNO_BORDER | wxTB_HORIZONTAL, ID_TOOLBAR_WINDOW, wxToolBarNameStr);
-    // Looked up where the help book is; a missing image gives an empty tool.
-    const wxBitmap newImage(FindDataFile("new.bmp"), wxBITMAP_TYPE_BMP);
-    const wxBitmap openImage(FindDataFile("open.bmp"), wxBITMAP_TYPE_BMP);
-    const wxBitmap saveImage(FindDataFile("save.bmp"), wxBITMAP_TYPE_BMP);
-    const wxBitmap drawImage(FindDataFile("draw.bmp"), wxBITMAP_TYPE_BMP);
-    toolbar->SetToolBitmapSize(newImage.IsOk() ? newImage.GetSize() : wxSize(0, 0));
-    toolbar->AddTool(ID_NEW, "Nouveau", newImage, "Nouveau dessin");
-    toolbar->AddTool(ID_OPEN, "Ouvrir", openImage, "Ouvrir un dessin");
-    toolbar->AddTool(ID_SAVE, "Enregistrer", saveImage, "Sauver le dessin");
+    const wxBitmap newImage = LoadToolImage("new.bmp");
+    const wxBitmap openImage = LoadToolImage("open.bmp");
+    const wxBitmap saveImage = LoadToolImage("save.bmp");
+    const wxBitmap drawImage = LoadToolImage("draw.bmp");
+    const wxSize size =
+        newImage.IsOk() ? newImage.GetSize() : wxArtProvider::GetSizeHint(wxART_TOOLBAR, this);
+    toolbar->SetToolBitmapSize(size);
+    toolbar->AddTool(ID_NEW, "Nouveau", ToolImage(newImage, wxART_NEW, size), "Nouveau dessin");
+    toolbar->AddTool(ID_OPEN, "Ouvrir", ToolImage(openImage, wxART_FILE_OPEN, size),
+                     "Ouvrir un dessin");
+    toolbar->AddTool(ID_SAVE, "Enregistrer", ToolImage(saveImage, wxART_FILE_SAVE, size),
+                     "Sauver le dessin");
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_DRAW, "Dessiner", drawImage, wxEmptyString, wxITEM_CHECK);
+    toolbar->AddTool(ID_DRAW, "Dessiner", ToolImage(drawImage, wxART_EDIT, size), wxEmptyString,
+                     wxITEM_CHECK);
     toolbar->Realize();
 }
 

@@ -82,8 +82,10 @@ void CMainFrame::ValidatePoint()
 void CMainFrame::OnDraw(wxCommandEvent&)
 {
     // The toolkit has already toggled the tool; a construction in progress
-    // resumes when drawing is switched on again.
+    // resumes when drawing is switched on again, and meanwhile its outline
+    // leaves the screen.
     drawing = !drawing;
+    Actualiser();
 }
 
 void CMainFrame::UnDraw()

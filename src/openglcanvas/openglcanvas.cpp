@@ -1,5 +1,7 @@
 #include "openglcanvas/openglcanvas.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
 
 #include "mainframe/mainframe.h"
@@ -92,13 +94,38 @@ void Vertices(const Triangle& triangle)
     }
 }
 
-void DrawFinished(const Triangle& triangle)
+// Outline widths: the scene's thicknesses are in window pixels, the GL draws
+// in device pixels, and it refuses a width outside the range it supports,
+// keeping the previous one in force.
+class LineWidth
+{
+public:
+    explicit LineWidth(double scale) : scale(scale)
+    {
+        // Lines are not smoothed, so the aliased range is the one in use.
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    }
+
+    // Sets the width nearest to the thickness that the GL accepts; a
+    // thickness below 1 draws as 1.
+    void Set(int thickness) const
+    {
+        const double wanted = std::max(1, thickness) * scale;
+        glLineWidth(static_cast<float>(std::clamp(wanted, double{range[0]}, double{range[1]})));
+    }
+
+private:
+    double scale;
+    GLfloat range[2] = {1.0f, 1.0f};
+};
+
+void DrawFinished(const Triangle& triangle, const LineWidth& width)
 {
     SetColour(triangle.GetColor());
     glBegin(GL_TRIANGLES);
     Vertices(triangle);
     glEnd();
-    glLineWidth(static_cast<float>(triangle.GetThickness()));
+    width.Set(triangle.GetThickness());
     glColor3f(0.0f, 0.0f, 0.0f);
     glBegin(GL_LINE_LOOP);
     Vertices(triangle);
@@ -106,11 +133,12 @@ void DrawFinished(const Triangle& triangle)
 }
 
 // The triangle under construction: a segment, then a closed outline; never filled.
-void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness)
+void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness,
+                      const LineWidth& width)
 {
     if (fixedCorners == 0)
         return;
-    glLineWidth(static_cast<float>(thickness));
+    width.Set(thickness);
     glColor3f(0.0f, 0.0f, 0.0f);
     if (fixedCorners == 1)
     {
@@ -144,12 +172,14 @@ void OpenGLCanvas::Draw()
                  background.Blue() / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
+    const LineWidth width(GetContentScaleFactor());
     for (int i = 0; i < frame.GetNumTri(); ++i)
-        DrawFinished(*frame.GetTriangle(i));
+        DrawFinished(*frame.GetTriangle(i), width);
 
     const int fixedCorners = frame.GetCurPoint();
     if (frame.IsDrawing() && fixedCorners > 0)
-        DrawConstruction(*frame.GetTriangle(frame.GetNumTri()), fixedCorners, frame.GetCurTrait());
+        DrawConstruction(*frame.GetTriangle(frame.GetNumTri()), fixedCorners, frame.GetCurTrait(),
+                         width);
 }
 
 // --- Mouse input ---------------------------------------------------------------

@@ -89,6 +89,15 @@ bool HasAsciiSpace(const std::string& name)
     return name.find_first_of(" \t\n\r\v\f") != std::string::npos;
 }
 
+// Code points of a valid UTF-8 text: its bytes other than continuation bytes.
+std::size_t CodePoints(const std::string& text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 void CheckDrawing(const Drawing& drawing)
 {
     Check(drawing.triangles.size() <= drawingfile::kMaxTriangles, "at most ten triangles");
@@ -99,6 +108,8 @@ void CheckDrawing(const Drawing& drawing)
         Check(!triangle.name.empty(), "names are not empty");
         Check(!HasAsciiSpace(triangle.name), "names hold no white space");
         Check(IsValidUtf8(triangle.name), "names are valid UTF-8");
+        Check(triangle.name.find('\0') == std::string::npos, "names hold no NUL byte");
+        Check(CodePoints(triangle.name) <= drawingfile::kMaxNameLength, "names are not too long");
     }
 }
 

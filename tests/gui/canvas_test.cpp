@@ -1,7 +1,10 @@
 // What the canvas shows, read back from the screen after each repaint.
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <GL/gl.h>
 
 #include "guitest.h"
 #include "scenesetup.h"
@@ -103,6 +106,8 @@ TEST_F(CanvasTest, RubberBandIsASegmentThenAClosedOutlineNeverFilled)
     EXPECT_TRUE(ColourNear(SceneColour(0, 0), wxColour(255, 255, 0)));
 }
 
+// Releasing "Dessiner" mid-triangle takes its outline off the screen at once;
+// pressing it again brings the construction back where it was.
 TEST_F(CanvasTest, ConstructionOutlineDisappearsWhenDrawingIsSwitchedOff)
 {
     StartDrawing(*frame);
@@ -114,9 +119,47 @@ TEST_F(CanvasTest, ConstructionOutlineDisappearsWhenDrawingIsSwitchedOff)
 
     frame->GetMyToolbar()->ToggleTool(ID_DRAW, false);
     SendCommand(*frame, ID_DRAW);
-    frame->Actualiser();
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground)) << "repainted by the command itself";
     EXPECT_EQ(frame->GetCurPoint(), 1);
+
+    StartDrawing(*frame);
+    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBlack)) << "the segment is back";
+    ReleaseAt(*frame, {{80, 0}, {0, 80}});
+    ASSERT_EQ(frame->GetNumTri(), 1);
+    EXPECT_EQ(frame->GetTriangle(0)->GetPoint(1), wxPoint(-80, 0));
+}
+
+// A thickness that the GL refuses as a line width (0 or less) is drawn one
+// pixel wide, not at the width of the triangle drawn before; a huge one at
+// the widest line the GL draws. The records keep the values as read.
+TEST_F(CanvasTest, OutlinesAreDrawnAtTheNearestWidthTheGlAccepts)
+{
+    GLfloat range[2] = {};
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    ASSERT_GE(range[1], 10.0f);
+    const wxColour green(0, 255, 0);
+    for (const int thickness : {0, -5, INT_MIN})
+    {
+        SCOPED_TRACE(thickness);
+        frame->SetNumTri(0);
+        AppendTriangle(*frame, {-200, -60}, {-120, -60}, {-160, 20}, wxColour(255, 0, 0), "large", 10);
+        Triangle& thin = AppendTriangle(*frame, {-50, -60}, {50, -60}, {0, 20}, green, "fin", thickness);
+        frame->Actualiser();
+        EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack)) << "the edge is outlined";
+        EXPECT_TRUE(ColourNear(SceneColour(0, -56), green)) << "4 pixels inside lie off a 1-pixel outline";
+        EXPECT_TRUE(ColourNear(SceneColour(0, -66), kBackground));
+        EXPECT_EQ(thin.GetThickness(), thickness);
+    }
+
+    // The widest line: its half-width below a horizontal bottom edge.
+    frame->SetNumTri(0);
+    Triangle& huge = AppendTriangle(*frame, {-50, 60}, {50, 60}, {0, 100}, green, "enorme", INT_MAX);
+    frame->Actualiser();
+    const int half = static_cast<int>(range[1] / 2);
+    ASSERT_LT(half + 3 - 60, frame->GetCanvas()->GetClientSize().y / 2) << "the widest line fits the canvas";
+    EXPECT_TRUE(ColourNear(SceneColour(0, 60 - half + 3), kBlack));
+    EXPECT_TRUE(ColourNear(SceneColour(0, 60 - half - 3), kBackground));
+    EXPECT_EQ(huge.GetThickness(), INT_MAX);
 }
 
 // On an odd size the projection spans exact halves: the pixel column and row
@@ -136,6 +179,34 @@ TEST_F(CanvasTest, OddSizeProjectionUsesExactHalves)
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 170, 100), kBlack)) << "row 100 holds y = 0";
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 170, 101), kBackground));
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 170, 99), wxColour(255, 255, 255)));
+}
+
+// Run with GDK_SCALE=2 as well: outlines and the rubber band keep their width
+// in window pixels, so a drawing looks the same at both scales.
+TEST_F(CanvasTest, ScaledScreenKeepsLineWidthsInWindowPixels)
+{
+    const char* scaleVariable = std::getenv("GDK_SCALE");
+    if (scaleVariable && std::strcmp(scaleVariable, "2") == 0)
+    {
+        ASSERT_DOUBLE_EQ(frame->GetCanvas()->GetContentScaleFactor(), 2.0);
+    }
+
+    // An 8-pixel outline covers 4 pixels on either side of its edge.
+    const wxColour green(0, 255, 0);
+    AppendTriangle(*frame, {-100, -60}, {100, -60}, {0, 100}, green, "t", 8);
+    frame->Actualiser();
+    EXPECT_TRUE(ColourNear(SceneColour(0, -57), kBlack)) << "3 pixels inside the bottom edge";
+    EXPECT_TRUE(ColourNear(SceneColour(0, -54), green)) << "6 pixels inside";
+    EXPECT_TRUE(ColourNear(SceneColour(0, -63), kBlack)) << "3 pixels outside";
+    EXPECT_TRUE(ColourNear(SceneColour(0, -66), kBackground)) << "6 pixels outside";
+
+    frame->SetCurTrait(8);
+    StartDrawing(*frame);
+    ReleaseAt(*frame, {{-80, -120}});
+    const wxPoint pointer = SceneToPixel(*frame, 80, -120);
+    SendCanvasMouse(*frame, wxEVT_MOTION, pointer.x, pointer.y);
+    EXPECT_TRUE(ColourNear(SceneColour(0, -117), kBlack)) << "3 pixels above the rubber band";
+    EXPECT_TRUE(ColourNear(SceneColour(0, -114), kBackground)) << "6 pixels above";
 }
 
 // Run with GDK_SCALE=2 as well: the viewport must cover the whole canvas in

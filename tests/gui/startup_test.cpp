@@ -6,13 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
+#include <wx/artprov.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -143,6 +149,125 @@ TEST_F(StartupTest, ToolbarHoldsTheFourToolsAndASeparator)
         EXPECT_FALSE(tool->IsToggled()) << i;
         EXPECT_TRUE(tool->GetNormalBitmap().IsOk()) << i;
         EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(24, 24)) << i;
+    }
+}
+
+namespace
+{
+// Keeps every message logged while it is the active target.
+class RecordingLog : public wxLog
+{
+public:
+    RecordingLog() : previous(wxLog::SetActiveTarget(this)) {}
+    ~RecordingLog() override { wxLog::SetActiveTarget(previous); }
+    std::vector<std::string> messages;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        messages.push_back(message.utf8_string());
+    }
+
+private:
+    wxLog* previous;
+};
+
+// A working directory holding the help book and the toolbar images but
+// `missing`, made current for as long as it lives.
+class ScratchRunDir
+{
+public:
+    explicit ScratchRunDir(const std::vector<std::string>& missing)
+        : from(std::filesystem::current_path())
+    {
+        char pattern[] = "/tmp/kavoru-images-XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("cannot make a scratch folder");
+        path = pattern;
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+        {
+            const std::string name = entry.path().filename().string();
+            const bool wanted = name.rfind("HELP.", 0) == 0 || name == "aide" ||
+                                entry.path().extension() == ".bmp";
+            if (wanted && std::find(missing.begin(), missing.end(), name) == missing.end())
+                std::filesystem::copy(entry.path(), path / name, std::filesystem::copy_options::recursive);
+        }
+        std::filesystem::current_path(path);
+    }
+    ~ScratchRunDir()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(from, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+
+private:
+    std::filesystem::path from;
+    std::filesystem::path path;
+};
+
+const struct
+{
+    int id;
+    const char* file;
+    const char* themeIcon;
+} kTools[] = {
+    {ID_NEW, "new.bmp", wxART_NEW},
+    {ID_OPEN, "open.bmp", wxART_FILE_OPEN},
+    {ID_SAVE, "save.bmp", wxART_FILE_SAVE},
+    {ID_DRAW, "draw.bmp", wxART_EDIT},
+};
+
+bool SameImage(const wxBitmap& a, const wxBitmap& b)
+{
+    const wxImage x = a.ConvertToImage();
+    const wxImage y = b.ConvertToImage();
+    return x.GetSize() == y.GetSize() &&
+           std::equal(x.GetData(), x.GetData() + 3 * x.GetWidth() * x.GetHeight(), y.GetData());
+}
+} // namespace
+
+// A missing toolbar image brings up no error box; its tool shows the desktop
+// theme's icon for the same command instead, at the toolbar's size, and
+// takes as much room as with its own image.
+TEST(StartupMissingImages, ToolsFallBackToTheThemeIconsWithoutAnErrorBox)
+{
+    CMainFrame* complete = StartMainFrame();
+    const wxSize completeSize = complete->GetMyToolbar()->GetBestSize();
+    complete->Destroy();
+    Flush(20);
+
+    const std::vector<std::string> cases[] = {
+        {"draw.bmp"},
+        {"new.bmp", "open.bmp", "save.bmp", "draw.bmp"},
+    };
+    for (const std::vector<std::string>& missing : cases)
+    {
+        SCOPED_TRACE(missing.front() + (missing.size() > 1 ? " and the others" : ""));
+        RecordingLog log;
+        CMainFrame* frame = nullptr;
+        {
+            ScratchRunDir scratch(missing);
+            frame = StartMainFrame();
+        }
+        Flush(50);
+        EXPECT_EQ(log.messages, std::vector<std::string>{}) << "nothing logged, so no box";
+
+        wxToolBar& toolbar = *frame->GetMyToolbar();
+        EXPECT_EQ(toolbar.GetToolBitmapSize(), wxSize(24, 24));
+        for (const auto& tool : kTools)
+        {
+            const wxBitmap bitmap = toolbar.FindById(tool.id)->GetNormalBitmap();
+            EXPECT_TRUE(bitmap.IsOk()) << tool.file;
+            EXPECT_EQ(bitmap.GetSize(), wxSize(24, 24)) << tool.file;
+            const bool gone = std::find(missing.begin(), missing.end(), tool.file) != missing.end();
+            const wxBitmap themed = wxArtProvider::GetBitmap(tool.themeIcon, wxART_TOOLBAR, wxSize(24, 24));
+            EXPECT_EQ(SameImage(bitmap, themed), gone)
+                << tool.file << (gone ? " shows the theme's icon" : " shows its own image");
+        }
+        EXPECT_EQ(toolbar.GetBestSize(), completeSize) << "every tool takes its usual room";
+        frame->Destroy();
+        Flush(20);
     }
 }
 

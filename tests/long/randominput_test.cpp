@@ -12,7 +12,7 @@
 //   KAVORU_RANDOM_STEPS=<n>    stop after n steps, even within the time
 // A longer run, from the build's bin folder (the program's help book is
 // needed in the working directory):
-//   KAVORU_RANDOM_SECONDS=3600 <source>/tests/support/with-xvfb.sh ./randominput_test_asan
+//   KAVORU_RANDOM_SECONDS=3600 <source>/tests/support/with-xvfb.sh ../tests/bin/randominput_test_asan
 
 #include <unistd.h>
 

@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "guitest.h"
+#include "realinput.h"
 
 // Waits until its dialog is modal and on screen, runs the action once, then
 // watches that the dialog goes away.
@@ -119,23 +120,35 @@ void SendCloseBox(wxDialog& dialog)
 
 namespace
 {
-// Puts the pointer over the window and its dialog in front with the focus,
-// so that the X server routes the keyboard to it.
-void Focus(wxWindow& window)
+// Puts the pointer over the window and its dialog in front, so that the X
+// server routes the keyboard to that dialog.
+void BringToFront(wxWindow& window)
 {
     wxUIActionSimulator simulator;
     simulator.MouseMove(window.GetScreenRect().GetPosition() + wxPoint(3, 3));
     wxGetTopLevelParent(&window)->Raise();
-    window.SetFocus();
     Flush(50);
 }
 } // namespace
 
 void TypeEscape(wxDialog& dialog)
 {
-    Focus(dialog);
+    TypeKeyIn(dialog, WXK_ESCAPE);
+}
+
+void TypeKeyIn(wxWindow& window, int key)
+{
+    BringToFront(window);
+    window.SetFocus();
+    Flush(50);
     wxUIActionSimulator simulator;
-    simulator.Char(WXK_ESCAPE);
+    simulator.Char(key);
+}
+
+void TypeIntoDialog(wxDialog& dialog, const std::vector<int>& keys)
+{
+    BringToFront(dialog);
+    TypeKeys(keys);
 }
 
 void ClickForReal(wxWindow& window)

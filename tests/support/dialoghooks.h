@@ -267,6 +267,13 @@ void SendCloseBox(wxDialog& dialog);
 // The Escape key, typed through the X server with the dialog focused.
 void TypeEscape(wxDialog& dialog);
 
+// A key typed through the X server with the focus given to `window` first.
+void TypeKeyIn(wxWindow& window, int key);
+
+// Keys typed through the X server into the dialog, to whichever of its
+// controls has the focus.
+void TypeIntoDialog(wxDialog& dialog, const std::vector<int>& keys);
+
 // A left click at the centre of a window, through the X server.
 void ClickForReal(wxWindow& window);
 

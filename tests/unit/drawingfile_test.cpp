@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -43,6 +44,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals; // for texts that hold a NUL byte
 using drawingfile::Drawing;
 using drawingfile::LoadResult;
 using drawingfile::TriangleData;
@@ -74,13 +76,26 @@ const std::string kWorkedExampleText = "2\n"
                                        "5 \n"
                                        "\n";
 
-// A full table with extreme values and names of every kind; one name is long
-// enough to cross a file buffer boundary.
+// `count` copies of one character.
+std::string Repeat(const std::string& character, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += character;
+    return text;
+}
+
+const std::size_t kLongest = drawingfile::kMaxNameLength;
+
+// A full table with extreme values and names of every kind; three names have
+// the most characters allowed, in one, two and four bytes each, so that the
+// last one crosses a file buffer boundary.
 Drawing TenTriangles()
 {
     const std::vector<std::string> names = {
         "Triangle_1",  "\xC3\x89toile_dor\xC3\xA9" "e", "\xE4\xB8\x89\xE8\xA7\x92",
-        "\xF0\x9F\x94\xBA", "42", "-7", "a", "Tri;angle-1.5", std::string(9000, 'n'), "Triangle_1"};
+        Repeat("\xF0\x9F\x94\xBA", kLongest), "42", "-7", Repeat("\xC3\xA9", kLongest),
+        "Tri;angle-1.5", std::string(kLongest, 'n'), "Triangle_1"};
     Drawing drawing;
     drawing.background = {0, 255, 128};
     for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
@@ -235,6 +250,7 @@ TEST(DrawingReader, LayoutsReadAlike)
         {"text after the last thickness", kWorkedExampleText + "3\n12abc \xFF -\n"},
         {"junk right after the thickness's line end", kWorkedExampleText.substr(0, kWorkedExampleText.size() - 2) +
                                                           "\nnot a number"},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kWorkedExampleText},
         {"colour components outside 0 to 255",
          "2 306 -206 -56 Triangle_1 -120 40 35 150 60 -75 -1 256 512 2 toit_rouge "
          "0 0 100 0 50 80 2147483392 -128 -2147483648 5"},
@@ -301,6 +317,12 @@ TEST(DrawingReader, RefusesMalformedFilesAndChangesNothing)
         {"end before the last thickness", head + "-120 40 35 150 60 -75 \n255 0 0 \n"},
         {"second triangle missing", "2\n50 50 200 \n\nTriangle_1\n-120 40 35 150 60 -75 \n255 0 0 \n2 \n\n"},
         {"last thickness followed by junk", head + "-120 40 35 150 60 -75 \n255 0 0 \n2x"},
+        {"byte order mark after white space", " \xEF\xBB\xBF" "0 50 50 200"},
+        {"byte order mark cut short", "\xEF\xBB" "0 50 50 200"},
+        {"two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" "0 50 50 200"},
+        {"NUL byte inside a name", "1 50 50 200 to\0it 0 0 0 0 0 0 1 2 3 4"s},
+        {"NUL byte as a whole name", "1 50 50 200 \0 0 0 0 0 0 0 1 2 3 4"s},
+        {"NUL byte between two values", "1 50 50 200 toit 0 0\0 0 0 0 0 1 2 3 4"s},
     };
     for (const Case& c : cases)
     {
@@ -388,6 +410,95 @@ TEST(DrawingReader, NamesInUtf8AreKeptAndOthersTakenAsLatin1)
         Drawing again;
         ASSERT_TRUE(FromText(ToText(read), again));
         EXPECT_EQ(again, read);
+    }
+}
+
+// Names are limited in characters as decoded, whatever their bytes.
+TEST(DrawingReader, NamesOfAtMostTheLimitAreReadAndLongerOnesRefused)
+{
+    struct Case
+    {
+        const char* label;
+        std::string inFile;
+        bool accepted;
+    };
+    const std::string latin1E = "\xE9";
+    const Case cases[] = {
+        {"ASCII at the limit", std::string(kLongest, 'a'), true},
+        {"ASCII one over", std::string(kLongest + 1, 'a'), false},
+        {"two-byte UTF-8 at the limit", Repeat("\xC3\xA9", kLongest), true},
+        {"two-byte UTF-8 one over", Repeat("\xC3\xA9", kLongest + 1), false},
+        {"four-byte UTF-8 at the limit", Repeat("\xF0\x9F\x94\xBA", kLongest), true},
+        {"four-byte UTF-8 one over", Repeat("\xF0\x9F\x94\xBA", kLongest + 1), false},
+        {"Latin-1 at the limit", Repeat(latin1E, kLongest), true},
+        {"Latin-1 one over", Repeat(latin1E, kLongest + 1), false},
+        // Few lead bytes, but not UTF-8: as Latin-1 every byte is a character.
+        {"stray continuation bytes", Repeat("\xC3\xA9\xA9", kLongest / 2), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Drawing read = Prefilled();
+        EXPECT_EQ(FromText("1 50 50 200\n" + c.inFile + "\n0 0 0 0 0 0 1 2 3 4\n", read), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(read.triangles.at(0).corners[2], (drawingfile::Point{0, 0}));
+        else
+            EXPECT_EQ(read, Prefilled());
+    }
+}
+
+// Serves `size` bytes of a name after a valid start, made up as they are
+// read, and counts how many the reader took.
+class HugeName : public std::streambuf
+{
+public:
+    HugeName(const std::string& start, const std::string& character, std::size_t size)
+        : start(start), left(size)
+    {
+        while (chunk.size() < 4096)
+            chunk += character;
+        setg(const_cast<char*>(this->start.data()), const_cast<char*>(this->start.data()),
+             const_cast<char*>(this->start.data()) + this->start.size());
+    }
+    std::size_t Served() const { return served + static_cast<std::size_t>(gptr() - eback()); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (left == 0)
+            return traits_type::eof();
+        served += static_cast<std::size_t>(egptr() - eback());
+        const std::size_t size = std::min(left, chunk.size());
+        left -= size;
+        char* begin = const_cast<char*>(chunk.data());
+        setg(begin, begin, begin + size);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    const std::string start;
+    std::string chunk;
+    std::size_t left;
+    std::size_t served = 0;
+};
+
+// A 100 MB name is refused after little more than the longest name allowed,
+// without reading the rest or keeping it in memory.
+TEST(DrawingReader, StopsReadingANameOnceItIsTooLong)
+{
+    const std::size_t size = 100u << 20;
+    const std::string start = "1 50 50 200 ";
+    for (const std::string& character : {"x"s, "\xC3\xA9"s, "\x80"s})
+    {
+        SCOPED_TRACE(character);
+        HugeName huge(start, character, size);
+        std::istream in(&huge);
+        Drawing read = Prefilled();
+        EXPECT_FALSE(drawingfile::Read(in, read));
+        EXPECT_EQ(read, Prefilled());
+        EXPECT_LE(huge.Served(), start.size() + 4 * kLongest + 1);
     }
 }
 
