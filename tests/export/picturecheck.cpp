@@ -24,12 +24,16 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
     return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
+// An antialiased renderer blends into a pixel the shapes that cover part
+// of it, thin tips and slivers included, which a crisp one leaves out or
+// puts one pixel over: the blend lies within the range of the colours
+// within two pixels.
 bool WithinRange(const Picture& around, int x, int y, const Rgb& colour, int tolerance)
 {
     Rgb low{255, 255, 255}, high{0, 0, 0};
-    for (int j = std::max(0, y - 1); j <= std::min(around.height - 1, y + 1); ++j)
+    for (int j = std::max(0, y - 2); j <= std::min(around.height - 1, y + 2); ++j)
     {
-        for (int i = std::max(0, x - 1); i <= std::min(around.width - 1, x + 1); ++i)
+        for (int i = std::max(0, x - 2); i <= std::min(around.width - 1, x + 2); ++i)
         {
             const Rgb& c = around.At(i, j);
             low = {std::min(low.r, c.r), std::min(low.g, c.g), std::min(low.b, c.b)};

@@ -42,8 +42,8 @@ std::vector<bool> NearOutlines(const drawingfile::Drawing& drawing, int width, i
 // (within `tolerance` on each channel) where `nearOutline` is false; along
 // the outlines, each colour of `seen` is that of one of the 3 x 3 pixels
 // around the same place in `expected` (a pixel moved by one), or with
-// `blends` (antialiased renderers) lies within the range of their colours,
-// and the same the other way round. Returns "" when they agree, or a
+// `blends` (antialiased renderers) lies within the range of the colours of
+// the 5 x 5 pixels around it, and the same the other way round. Returns "" when they agree, or a
 // description of the first few differences.
 std::string Compare(const Picture& seen, const Picture& expected, const std::vector<bool>& nearOutline,
                     int tolerance, bool blends);
