@@ -4,6 +4,7 @@
 // the sanitizer build).
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 
 #include "drawingfile/drawingfile.h"
 #include "picturecheck.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using picturecheck::Picture;
@@ -51,9 +55,26 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 
 struct Limits
 {
-    uid_t user = 0;           // run as this user when not 0
+    uid_t user = 0; // run as this user when not 0
     rlim_t fileSize = RLIM_INFINITY;
+    bool ownEnvironment = false; // run with `environment` alone, as env -i
+    std::vector<std::string> environment;
+    std::string workingDirectory;
 };
+
+Limits AsUser(uid_t user)
+{
+    Limits limits;
+    limits.user = user;
+    return limits;
+}
+
+Limits UnderFileSizeLimit(rlim_t bytes)
+{
+    Limits limits;
+    limits.fileSize = bytes;
+    return limits;
+}
 
 struct Outcome
 {
@@ -65,10 +86,15 @@ struct Outcome
 // file-size limit if asked.
 Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& errFile, const Limits& limits = {})
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    const auto pointers = [](const std::vector<std::string>& strings) {
+        std::vector<char*> result;
+        for (const std::string& s : strings)
+            result.push_back(const_cast<char*>(s.c_str()));
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> args = pointers(argv);
+    std::vector<char*> envp = pointers(limits.environment);
     const pid_t child = fork();
     if (child == 0)
     {
@@ -79,9 +105,11 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& errFile
         const rlimit size{limits.fileSize, limits.fileSize};
         if (setrlimit(RLIMIT_FSIZE, &size) != 0)
             _exit(126);
-        if (limits.user != 0 && (setgid(limits.user) != 0 || setuid(limits.user) != 0))
+        if (limits.user != 0 && (setgroups(0, nullptr) != 0 || setgid(limits.user) != 0 || setuid(limits.user) != 0))
             _exit(126);
-        execv(args[0], args.data());
+        if (!limits.workingDirectory.empty() && chdir(limits.workingDirectory.c_str()) != 0)
+            _exit(126);
+        execve(args[0], args.data(), limits.ownEnvironment ? envp.data() : environ);
         _exit(127);
     }
     int status = 0;
@@ -424,14 +452,14 @@ TEST_F(ExportTest, UnwritablePictureGivesAMessageAndLeavesNothing)
     EXPECT_EQ(outcome.err, "Le fichier " + missing.string() + " n'est pas enregistrable.\n");
 
     const fs::path locked = folder / "image.svg";
-    outcome = Export({drawing, locked}, Limits{65534});
+    outcome = Export({drawing, locked}, AsUser(65534));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "Le fichier " + locked.string() + " n'est pas enregistrable.\n");
     EXPECT_TRUE(OtherFiles().empty());
 
     // The same user may write where the folder lets them.
     fs::permissions(folder, fs::perms::all);
-    outcome = Export({drawing, locked}, Limits{65534});
+    outcome = Export({drawing, locked}, AsUser(65534));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"image.svg"});
 }
@@ -446,7 +474,7 @@ TEST_F(ExportTest, ExistingPictureIsReplacedOnlyOnceTheNewOneIsComplete)
         SCOPED_TRACE(extension);
         const fs::path image = folder / (std::string("image.") + extension);
         WriteFile(image, "ancienne image");
-        const Outcome outcome = Export({drawing, image}, Limits{0, 300});
+        const Outcome outcome = Export({drawing, image}, UnderFileSizeLimit(300));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, "Le fichier " + image.string() + " n'est pas enregistrable.\n");
         EXPECT_EQ(ReadFile(image), "ancienne image");
@@ -457,4 +485,113 @@ TEST_F(ExportTest, ExistingPictureIsReplacedOnlyOnceTheNewOneIsComplete)
         EXPECT_EQ(OtherFiles().size(), 1u);
         fs::remove(image);
     }
+}
+
+// The installed program run through the installed thumbnailer entry as a
+// file manager runs it: its Exec line with the size, input and output
+// filled in, with no DISPLAY, no HOME and a bare PATH, as an ordinary user
+// who may write only in the output's folder. KAVORU_BUILD_DIR is the build
+// to install, into a temporary prefix.
+class InstallTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        const char* build = std::getenv("KAVORU_BUILD_DIR");
+        ASSERT_TRUE(build && *build) << "KAVORU_BUILD_DIR names the build to install";
+        prefix = folder / "prefix";
+        const fs::path log = folder / "install.log";
+        ASSERT_EQ(std::system(("cmake --install '" + std::string(build) + "' --prefix '" + prefix.string() +
+                               "' > '" + log.string() + "' 2>&1").c_str()), 0)
+            << ReadFile(log);
+    }
+
+    // The values of `key` in the thumbnailer entry's group.
+    std::string EntryValue(const std::string& entry, const std::string& key)
+    {
+        std::istringstream lines(entry);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "";
+    }
+
+    fs::path prefix;
+};
+
+TEST_F(InstallTest, ThumbnailerRunsTheInstalledProgramWithoutDisplayOrHome)
+{
+    const fs::path program = prefix / "bin" / "kavoru-export";
+    const fs::path entryPath = prefix / "share" / "thumbnailers" / "kavoru.thumbnailer";
+    ASSERT_TRUE(fs::exists(program));
+    ASSERT_TRUE(fs::exists(entryPath));
+    const std::string entry = ReadFile(entryPath);
+    EXPECT_EQ(entry.substr(0, entry.find('\n')), "[Thumbnailer Entry]");
+    EXPECT_EQ(EntryValue(entry, "MimeType"), "application/x-kavoru-drawing;");
+    EXPECT_EQ(EntryValue(entry, "TryExec"), "kavoru-export");
+
+    // Field codes: %s the size, %i the input, %o the output; the program is
+    // found through PATH.
+    const fs::path output = folder / "sortie" / "vignette.png";
+    fs::create_directory(output.parent_path());
+    ASSERT_EQ(chown(output.parent_path().c_str(), 65534, 65534), 0);
+    std::vector<std::string> argv;
+    std::istringstream words(EntryValue(entry, "Exec"));
+    for (std::string word; words >> word;)
+    {
+        if (word == "%s")
+            word = "128";
+        else if (word == "%i")
+            word = drawing.string();
+        else if (word == "%o")
+            word = output.string();
+        ASSERT_EQ(word.find('%'), std::string::npos) << "an unknown field code: " << word;
+        argv.push_back(word);
+    }
+    ASSERT_FALSE(argv.empty());
+    ASSERT_EQ(argv[0], "kavoru-export");
+    argv[0] = (prefix / "bin" / argv[0]).string(); // what PATH=<prefix>/bin finds
+
+    Limits sandbox;
+    sandbox.user = 65534;
+    sandbox.ownEnvironment = true;
+    sandbox.environment = {"PATH=" + (prefix / "bin").string()};
+    sandbox.workingDirectory = "/";
+    const Outcome outcome = RunProgram(argv, errFile, sandbox);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+
+    const Picture thumbnail = LoadPicture(output);
+    EXPECT_LE(thumbnail.width, 128);
+    EXPECT_LE(thumbnail.height, 128);
+    EXPECT_EQ(std::max(thumbnail.width, thumbnail.height), 128);
+    // The triangles framed: both colours, the background in the corners.
+    EXPECT_GT(std::count(thumbnail.pixels.begin(), thumbnail.pixels.end(), kRed), 100);
+    EXPECT_GT(std::count(thumbnail.pixels.begin(), thumbnail.pixels.end(), kBlue), 100);
+    EXPECT_EQ(thumbnail.At(0, 0), kGreen);
+    EXPECT_EQ(thumbnail.At(thumbnail.width - 1, thumbnail.height - 1), kGreen);
+    EXPECT_EQ(std::vector<std::string>{"vignette.png"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(output.parent_path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }()) << "nothing else written";
+}
+
+// The program needs no toolkit: none of wxWidgets' or GTK's libraries is
+// loaded with it.
+TEST_F(InstallTest, InstalledProgramLinksNoToolkit)
+{
+    const fs::path program = prefix / "bin" / "kavoru-export";
+    const fs::path needed = folder / "needed.txt";
+    ASSERT_EQ(std::system(("readelf -d '" + program.string() + "' > '" + needed.string() + "'").c_str()), 0);
+    const std::string direct = ReadFile(needed);
+    EXPECT_NE(direct.find("libcairo.so"), std::string::npos) << direct;
+    ASSERT_EQ(std::system(("ldd '" + program.string() + "' > '" + needed.string() + "'").c_str()), 0);
+    const std::string loaded = ReadFile(needed);
+    for (const char* library : {"libwx_", "libgtk", "libgdk-", "libGL"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
 }
