@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libcairo2-dev librsvg2-bin poppler-utils
 )
 
 missing=()
