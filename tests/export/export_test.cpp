@@ -487,6 +487,35 @@ TEST_F(ExportTest, ExistingPictureIsReplacedOnlyOnceTheNewOneIsComplete)
     }
 }
 
+// The pictures that the README and the help book show are the program's own
+// pictures of the drawing beside them, made with the commands they give.
+TEST_F(ExportTest, PicturesInTheDocumentationAreThePrograms)
+{
+    const fs::path source = KAVORU_SOURCE_DIR;
+    const fs::path house = source / "docs" / "maison.tri";
+    const struct
+    {
+        std::vector<std::string> options;
+        fs::path picture;
+    } cases[] = {
+        {{}, source / "docs" / "maison.png"},
+        {{}, source / "data" / "aide" / "maison.png"},
+        {{"--cadrer", "--taille=128"}, source / "data" / "aide" / "maison-vignette.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.picture);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {house.string(), (folder / "maison.png").string()});
+        ASSERT_EQ(Export(arguments).status, 0);
+        const Picture made = LoadPicture(folder / "maison.png");
+        const Picture shown = LoadPicture(c.picture);
+        EXPECT_EQ(made.width, shown.width);
+        EXPECT_EQ(made.height, shown.height);
+        EXPECT_TRUE(made.pixels == shown.pixels);
+    }
+}
+
 // The installed program run through the installed thumbnailer entry as a
 // file manager runs it: its Exec line with the size, input and output
 // filled in, with no DISPLAY, no HOME and a bare PATH, as an ordinary user
