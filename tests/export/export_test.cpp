@@ -146,10 +146,17 @@ protected:
     {
         const char* program = std::getenv("KAVORU_EXPORT");
         ASSERT_TRUE(program && *program) << "KAVORU_EXPORT names the export program";
-        exporter = program;
         char pattern[] = "/tmp/kavoru-export-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
+        // A copy of the program that the user 65534 may run, wherever the
+        // build tree lies.
+        programFolder = folder.string() + ".bin";
+        fs::create_directory(programFolder);
+        fs::permissions(programFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+        exporter = (programFolder / "kavoru-export").string();
+        fs::copy_file(program, exporter);
         // Another user must be able to reach the folder and read the drawing.
         fs::permissions(folder, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
         drawing = folder / "dessin.tri";
@@ -161,6 +168,7 @@ protected:
     {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
+        fs::remove_all(programFolder, ignored);
         fs::remove(errFile, ignored);
     }
 
@@ -191,6 +199,7 @@ protected:
     }
 
     std::string exporter;
+    fs::path programFolder;
     fs::path folder;
     fs::path drawing;
     fs::path errFile;
