@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "drawingfile/drawingfile.h"
+#include "median.h"
 
 extern char** environ;
 
@@ -60,15 +61,6 @@ bool RunOnce(const std::vector<std::string>& arguments, Timing& timing)
     timing.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     timing.peakKb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Ten overlapping triangles over a 500 x 433 canvas, outlines 1 to 10 wide.
