@@ -9,7 +9,8 @@ namespace exportimage
 {
 
 // The size of the canvas when Kavoru's window opens: its 500 x 500 frame less
-// the menu bar and the toolbar.
+// the menu bar and the toolbar, as GTK 3 lays them out with Debian 12's
+// default theme.
 constexpr int kCanvasWidth = 500;
 constexpr int kCanvasHeight = 433;
 
