@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "median.h"
+
 extern char** environ;
 
 namespace
@@ -175,15 +177,6 @@ Outcome RunOnce(const Program& program, const std::string& shim)
 
 namespace
 {
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void PrintRow(const char* figure, const std::vector<double>& kavoru,
               const std::vector<double>& floor, const char* format)
 {

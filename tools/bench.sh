@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds, then runs every benchmark under an X server of its own, with a
 # screen large enough for a 1920 x 1080 canvas, and prints the figures with
-# their Kavoru / floor ratios: start-up and peak memory, one repaint, and the
-# drawing-file reader and writer. Each figure is the median of several runs
-# (11 unless given): bash tools/bench.sh [runs]
+# their Kavoru / floor ratios: start-up and peak memory, one repaint, the
+# drawing-file reader and writer, and a preview made by kavoru-export. Each
+# figure is the median of several runs (11 unless given):
+# bash tools/bench.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
@@ -30,3 +31,6 @@ echo "== Repaint"
 echo
 echo "== Drawing files"
 ./bench_drawingfile --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false
+echo
+echo "== Export"
+./bench_export "$runs"

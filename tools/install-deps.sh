@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream shared-mime-info man-db file
   dpkg-dev fakeroot
   libgtk-3-dev pkg-config locales
+  libcairo2-dev poppler-utils
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/html/helpctrl.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sysopt.h>
@@ -40,6 +41,9 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     // type is never used, and the pages and images of the book have types
     // that wxFileSystem knows without that database.
     wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
+    // The help book shows pictures made by kavoru-export, which are PNG files.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
     help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");

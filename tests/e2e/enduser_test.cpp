@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "drawingfile/drawingfile.h"
+#include "picturecheck.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -360,6 +363,65 @@ TEST_F(EndUserTest, OpensADrawingShowsItAndKeepsItWhenAFileIsMalformed)
     ASSERT_TRUE(Poll([&] { return !IsOnScreen(error); }, 5000)) << "Return did not close the box";
     // Where the box was, the canvas is repainted once it has gone.
     EXPECT_TRUE(Poll([&] { return shows(report); }, 5000)) << "the drawing must stay: " << report;
+
+    QuitWithCtrlW();
+}
+
+// The picture that kavoru-export makes of a drawing is what the canvas shows
+// of it: the same pixels inside the triangles and in the background, and
+// within a pixel along the outlines. By default it shows the canvas as the
+// window opens.
+TEST_F(EndUserTest, ExportedPictureIsWhatTheCanvasShows)
+{
+    const char* exporter = std::getenv("KAVORU_EXPORT");
+    ASSERT_TRUE(exporter && *exporter) << "KAVORU_EXPORT names the export program";
+    // Thin and thick outlines (odd and even), slivers close to horizontal and
+    // to vertical, overlaps, a triangle partly off the canvas, and a
+    // thickness of 0, drawn at 1.
+    const fs::path drawingPath = folder / "vue.tri";
+    WriteFile(drawingPath, "8\n35 40 70 \n\n"
+                           "grand\n-200 -150 180 -170 -40 190 \n220 200 40 \n1 \n\n"
+                           "epais\n-150 -60 60 -120 -30 120 \n200 30 30 \n7 \n\n"
+                           "zero\n-230 100 -120 80 -180 200 \n240 240 240 \n0 \n\n"
+                           "fin\n20 -20 230 40 90 170 \n30 30 220 \n2 \n\n"
+                           "dehors\n150 -200 320 -150 200 -300 \n0 160 160 \n4 \n\n"
+                           "plat\n-240 -200 240 -195 0 -185 \n255 128 0 \n3 \n\n"
+                           "raide\n205 -100 212 150 222 -90 \n128 0 128 \n5 \n\n"
+                           "pointe\n-100 -10 -99 60 -60 -12 \n10 250 10 \n6 \n\n");
+    drawingfile::Drawing drawing;
+    ASSERT_EQ(drawingfile::Load(drawingPath.string(), drawing), drawingfile::LoadResult::Ok);
+
+    const Rect view = canvas;
+    Keys(mainWindow, "ctrl+o");
+    ChooseInFileDialog(kOpenTitle, drawingPath);
+    ASSERT_TRUE(CanvasShowsAt(-100, -100, Rgb{220, 200, 40})) << "the drawing was not opened";
+    // Once the chooser has gone, the canvas is painted again: wait for two
+    // grabs in a row to agree.
+    Image shown = Grab(view), again;
+    ASSERT_TRUE(Poll([&] { again = Grab(view); std::swap(shown, again); return shown.pixels == again.pixels; }, 5000));
+    picturecheck::Picture screen{view.w, view.h, {}};
+    for (const Rgb& p : shown.pixels)
+        screen.pixels.push_back({p.r, p.g, p.b});
+
+    const fs::path sized = folder / "vue.png";
+    const std::string size = std::to_string(view.w) + "x" + std::to_string(view.h);
+    ASSERT_EQ(std::system(("'" + std::string(exporter) + "' --taille " + size + " '" + drawingPath.string() +
+                           "' '" + sized.string() + "'").c_str()), 0);
+    picturecheck::Picture exported;
+    ASSERT_TRUE(picturecheck::LoadPng(sized.string(), exported));
+    const std::vector<bool> nearOutlines = picturecheck::NearOutlines(drawing, view.w, view.h);
+    EXPECT_EQ(picturecheck::Compare(exported, screen, nearOutlines, 0, false), "");
+    // Most of the picture is compared pixel for pixel.
+    EXPECT_GT(std::count(nearOutlines.begin(), nearOutlines.end(), false), view.w * view.h * 3 / 4);
+
+    const fs::path byDefault = folder / "defaut.png";
+    ASSERT_EQ(std::system(("'" + std::string(exporter) + "' '" + drawingPath.string() + "' '" +
+                           byDefault.string() + "'").c_str()), 0);
+    picturecheck::Picture unsized;
+    ASSERT_TRUE(picturecheck::LoadPng(byDefault.string(), unsized));
+    EXPECT_EQ(unsized.width, view.w) << "by default, the canvas as the window opens";
+    EXPECT_EQ(unsized.height, view.h);
+    EXPECT_TRUE(unsized.pixels == exported.pixels);
 
     QuitWithCtrlW();
 }

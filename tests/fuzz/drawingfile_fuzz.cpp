@@ -1,7 +1,12 @@
-// libFuzzer target for the drawing-file reader: any input either leaves the
-// drawing untouched or gives a drawing that the writer saves and the reader
-// reads back unchanged.
+// libFuzzer target for the drawing-file reader and the export: any input
+// either leaves the drawing untouched or gives a drawing that the writer
+// saves and the reader reads back unchanged, and that kavoru-export's
+// renderer draws, in the canvas's view and framed, without a Cairo error.
 #include "drawingfile/drawingfile.h"
+#include "export/render.h"
+
+#include <cairo.h>
+#include <cmath>
 
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +118,19 @@ void CheckDrawing(const Drawing& drawing)
     }
 }
 
+// Draws the drawing into a small in-memory picture, as kavoru-export does.
+void CheckRendering(const Drawing& drawing, const exportimage::View& view)
+{
+    Check(view.width >= 1 && view.height >= 1 && view.width <= 64 && view.height <= 64, "picture within the size asked");
+    Check(std::isfinite(view.scale) && view.scale > 0, "a finite, positive scale");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.width, view.height);
+    cairo_t* cr = cairo_create(surface);
+    exportimage::Render(cr, drawing, view, true);
+    Check(cairo_status(cr) == CAIRO_STATUS_SUCCESS, "Cairo draws the drawing");
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -134,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckDrawing(drawing);
+    CheckRendering(drawing, exportimage::CanvasView(64, 48));
+    CheckRendering(drawing, exportimage::FramedView(drawing, 64, 64, true));
+    CheckRendering(drawing, exportimage::FramedView(drawing, 40, 30, false));
 
     std::ostringstream out;
     Check(drawingfile::Write(out, drawing), "a drawing that was read can be written");

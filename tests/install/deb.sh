@@ -14,15 +14,16 @@ check() { if ! "$@"; then echo "FAILED: $*"; fail=1; fi; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# From dpkg-shlibdeps: the toolkit's libraries, OpenGL, the C++ runtime.
-for package in libwxgtk3.2-1 libwxgtk-gl3.2-1 libwxbase3.2-1 libopengl0 libstdc++6 libc6 wx3.2-i18n; do
+# From dpkg-shlibdeps: the toolkit's libraries, OpenGL, Cairo, the C++ runtime.
+for package in libwxgtk3.2-1 libwxgtk-gl3.2-1 libwxbase3.2-1 libopengl0 libcairo2 libstdc++6 libc6 wx3.2-i18n; do
   check grep -q "\b$package\b" <<<"$depends"
 done
 check test "$(dpkg-deb -f "$deb" Package)" = kavoru
 check test "$(dpkg-deb -f "$deb" Section)" = graphics
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
-for path in ./usr/bin/kavoru ./usr/share/kavoru/HELP.hhp ./usr/share/kavoru/draw.bmp \
+for path in ./usr/bin/kavoru ./usr/bin/kavoru-export ./usr/share/thumbnailers/kavoru.thumbnailer \
+            ./usr/share/kavoru/HELP.hhp ./usr/share/kavoru/draw.bmp \
             ./usr/share/applications/fr.kavoru.Kavoru.desktop ./usr/share/mime/packages/kavoru.xml \
             ./usr/share/icons/hicolor/scalable/apps/fr.kavoru.Kavoru.svg \
             ./usr/share/icons/hicolor/48x48/apps/fr.kavoru.Kavoru.png \
@@ -30,7 +31,7 @@ for path in ./usr/bin/kavoru ./usr/share/kavoru/HELP.hhp ./usr/share/kavoru/draw
   check grep -qx "$path" "$work/contents.txt"
 done
 # Nothing of the build's own: no tests, benchmarks or libraries.
-check test "$(grep -c '^./usr/bin/.' "$work/contents.txt")" = 1
+check test "$(grep -c '^./usr/bin/.' "$work/contents.txt")" = 2
 check sh -c "! grep -q '\.a$' '$work/contents.txt'"
 
 dpkg-deb -x "$deb" "$work/root"

@@ -1,0 +1,170 @@
+// kavoru-export: writes the picture of a drawing to a PNG, SVG or PDF file.
+// It uses no toolkit and needs no display, so file managers can run it in
+// their sandbox to make previews.
+
+#include <getopt.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "drawingfile/drawingfile.h"
+#include "export/imagefile.h"
+#include "export/render.h"
+
+namespace
+{
+
+constexpr int kExitFailure = 1; // the drawing or the picture
+constexpr int kExitUsage = 2;   // the command line
+constexpr int kLargestSide = 10000;
+
+const char kHelp[] =
+    "Utilisation : kavoru-export [OPTION]... DESSIN.tri IMAGE\n"
+    "Enregistre l'image d'un dessin de Kavoru telle que Kavoru l'affiche : le fond,\n"
+    "puis chaque triangle, rempli de sa couleur et entouré de noir.\n"
+    "Le format vient de l'extension d'IMAGE : .png, .svg ou .pdf.\n"
+    "\n"
+    "  -t, --taille=LxH     taille de l'image en pixels, largeur x hauteur ; un seul\n"
+    "                       nombre N donne N x N (par défaut 500x433, la vue de la\n"
+    "                       fenêtre de Kavoru à son ouverture)\n"
+    "  -c, --cadrer         cadre les triangles avec une marge au lieu de montrer\n"
+    "                       la vue de la fenêtre ; avec une taille N, l'image prend\n"
+    "                       les proportions des triangles et tient dans N x N\n"
+    "  -f, --format=FORMAT  png, svg ou pdf, quelle que soit l'extension d'IMAGE\n"
+    "  -h, --help           affiche cette aide et quitte\n"
+    "  -V, --version        affiche la version et quitte\n"
+    "\n"
+    "Exemples :\n"
+    "  kavoru-export maison.tri maison.png\n"
+    "  kavoru-export --cadrer --taille=256 maison.tri vignette.png\n"
+    "\n"
+    "Une image existante n'est remplacée qu'une fois la nouvelle complète.\n"
+    "Code de sortie : 0 si l'image est enregistrée, 1 si le dessin est illisible\n"
+    "ou l'image n'est pas enregistrable, 2 si la commande est mal formée.\n";
+
+struct Options
+{
+    int width = exportimage::kCanvasWidth;
+    int height = exportimage::kCanvasHeight;
+    bool square = false; // one number given for the size
+    bool frame = false;
+    bool formatGiven = false;
+    exportimage::Format format = exportimage::Format::Png;
+    std::string drawing;
+    std::string image;
+};
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "kavoru-export : %s\nEssayez « kavoru-export --help ».\n", message.c_str());
+    return kExitUsage;
+}
+
+// One side: decimal digits only, 1 to kLargestSide.
+bool ParseSide(const std::string& text, int& side)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    side = std::atoi(text.c_str());
+    return side >= 1 && side <= kLargestSide;
+}
+
+bool ParseSize(const std::string& text, Options& options)
+{
+    const std::size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos)
+    {
+        options.square = true;
+        return ParseSide(text, options.width) && ParseSide(text, options.height);
+    }
+    options.square = false;
+    return ParseSide(text.substr(0, cross), options.width) &&
+           ParseSide(text.substr(cross + 1), options.height);
+}
+
+// Fills `options`; gives -1 to go on, or the exit status to end with.
+int ParseCommandLine(int argc, char** argv, Options& options)
+{
+    static const option kLong[] = {{"taille", required_argument, nullptr, 't'},
+                                   {"cadrer", no_argument, nullptr, 'c'},
+                                   {"format", required_argument, nullptr, 'f'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":t:cf:hV", kLong, nullptr)) != -1;)
+    {
+        switch (c)
+        {
+        case 't':
+            if (!ParseSize(optarg, options))
+                return UsageError(std::string("taille invalide : ") + optarg +
+                                  " (LxH ou N, de 1 à " + std::to_string(kLargestSide) + " pixels)");
+            break;
+        case 'c':
+            options.frame = true;
+            break;
+        case 'f':
+            if (!exportimage::FormatFromName(optarg, options.format))
+                return UsageError(std::string("format inconnu : ") + optarg + " (png, svg ou pdf)");
+            options.formatGiven = true;
+            break;
+        case 'h':
+            std::fputs(kHelp, stdout);
+            return EXIT_SUCCESS;
+        case 'V':
+            std::puts("kavoru-export (Kavoru) version 1.0");
+            return EXIT_SUCCESS;
+        case ':':
+            return UsageError(std::string("l'option ") + argv[optind - 1] + " demande une valeur");
+        default:
+            return UsageError(std::string("option inconnue : ") + argv[optind - 1]);
+        }
+    }
+    if (argc - optind != 2)
+        return UsageError("il faut un dessin et une image");
+    options.drawing = argv[optind];
+    options.image = argv[optind + 1];
+    if (!options.formatGiven && !exportimage::FormatFromPath(options.image, options.format))
+        return UsageError("l'image " + options.image + " n'a pas l'extension .png, .svg ou .pdf");
+    return -1;
+}
+
+int Export(const Options& options)
+{
+    drawingfile::Drawing drawing;
+    switch (drawingfile::Load(options.drawing, drawing))
+    {
+    case drawingfile::LoadResult::CannotOpen:
+        std::fprintf(stderr, "Le fichier %s est introuvable.\n", options.drawing.c_str());
+        return kExitFailure;
+    case drawingfile::LoadResult::Malformed:
+        std::fprintf(stderr, "Le fichier %s n'est pas un dessin valide.\n", options.drawing.c_str());
+        return kExitFailure;
+    case drawingfile::LoadResult::Ok:
+        break;
+    }
+    const exportimage::View view =
+        options.frame ? exportimage::FramedView(drawing, options.width, options.height, options.square)
+                      : exportimage::CanvasView(options.width, options.height);
+    if (!exportimage::WritePicture(options.image, options.format, drawing, view))
+    {
+        std::fprintf(stderr, "Le fichier %s n'est pas enregistrable.\n", options.image.c_str());
+        return kExitFailure;
+    }
+    return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Past a file-size limit, a write then fails instead of ending the
+    // program with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    Options options;
+    const int status = ParseCommandLine(argc, argv, options);
+    return status >= 0 ? status : Export(options);
+}

@@ -1,0 +1,635 @@
+// kavoru-export run as a program, as a person or a file manager runs it: its
+// pictures read back, its refusals and its messages, and what it leaves on
+// disk when it fails. The program under test is KAVORU_EXPORT (the plain or
+// the sanitizer build).
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawingfile/drawingfile.h"
+#include "picturecheck.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using picturecheck::Picture;
+using picturecheck::Rgb;
+
+namespace
+{
+
+// Green background; a red triangle, a blue one over part of it, and a thick
+// outline.
+const char kDrawing[] = "2\n20 120 60 \n\n"
+                        "rouge\n-150 -100 50 -100 -50 100 \n220 30 30 \n3 \n\n"
+                        "bleu\n-20 -80 130 -80 55 60 \n30 30 220 \n8 \n\n";
+const Rgb kGreen{20, 120, 60}, kRed{220, 30, 30}, kBlue{30, 30, 220}, kBlack{0, 0, 0};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Limits
+{
+    uid_t user = 0; // run as this user when not 0
+    rlim_t fileSize = RLIM_INFINITY;
+    bool ownEnvironment = false; // run with `environment` alone, as env -i
+    std::vector<std::string> environment;
+    std::string workingDirectory;
+};
+
+Limits AsUser(uid_t user)
+{
+    Limits limits;
+    limits.user = user;
+    return limits;
+}
+
+Limits UnderFileSizeLimit(rlim_t bytes)
+{
+    Limits limits;
+    limits.fileSize = bytes;
+    return limits;
+}
+
+struct Outcome
+{
+    int status = -1; // exit status, or -1 when it did not exit
+    std::string err;
+};
+
+// Runs a program with its standard error kept, as a given user and under a
+// file-size limit if asked.
+Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& errFile, const Limits& limits = {})
+{
+    const auto pointers = [](const std::vector<std::string>& strings) {
+        std::vector<char*> result;
+        for (const std::string& s : strings)
+            result.push_back(const_cast<char*>(s.c_str()));
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> args = pointers(argv);
+    std::vector<char*> envp = pointers(limits.environment);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(err, 2);
+        const int none = open("/dev/null", O_WRONLY);
+        dup2(none, 1);
+        const rlimit size{limits.fileSize, limits.fileSize};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            _exit(126);
+        if (limits.user != 0 && (setgroups(0, nullptr) != 0 || setgid(limits.user) != 0 || setuid(limits.user) != 0))
+            _exit(126);
+        if (!limits.workingDirectory.empty() && chdir(limits.workingDirectory.c_str()) != 0)
+            _exit(126);
+        execve(args[0], args.data(), limits.ownEnvironment ? envp.data() : environ);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = ReadFile(errFile);
+    return outcome;
+}
+
+} // namespace
+
+namespace picturecheck
+{
+void PrintTo(const Rgb& colour, std::ostream* out)
+{
+    *out << Describe(colour);
+}
+} // namespace picturecheck
+
+namespace
+{
+Rgb SceneColour(const Picture& p, int x, int y)
+{
+    return p.At(x + p.width / 2, p.height / 2 - y);
+}
+
+} // namespace
+
+class ExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* program = std::getenv("KAVORU_EXPORT");
+        ASSERT_TRUE(program && *program) << "KAVORU_EXPORT names the export program";
+        char pattern[] = "/tmp/kavoru-export-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        // A copy of the program that the user 65534 may run, wherever the
+        // build tree lies.
+        programFolder = folder.string() + ".bin";
+        fs::create_directory(programFolder);
+        fs::permissions(programFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+        exporter = (programFolder / "kavoru-export").string();
+        fs::copy_file(program, exporter);
+        // Another user must be able to reach the folder and read the drawing.
+        fs::permissions(folder, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+        drawing = folder / "dessin.tri";
+        WriteFile(drawing, kDrawing);
+        errFile = fs::path(pattern).parent_path() / (folder.filename().string() + ".err");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::remove_all(programFolder, ignored);
+        fs::remove(errFile, ignored);
+    }
+
+    Outcome Export(const std::vector<std::string>& arguments, const Limits& limits = {})
+    {
+        std::vector<std::string> argv{exporter};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunProgram(argv, errFile, limits);
+    }
+
+    // Every file of the folder but the drawing.
+    std::vector<std::string> OtherFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            if (entry.path() != drawing)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    Picture LoadPicture(const fs::path& path)
+    {
+        Picture picture;
+        EXPECT_TRUE(picturecheck::LoadPng(path.string(), picture)) << path;
+        return picture;
+    }
+
+    std::string exporter;
+    fs::path programFolder;
+    fs::path folder;
+    fs::path drawing;
+    fs::path errFile;
+};
+
+TEST_F(ExportTest, PngShowsTheCanvasViewOfTheDrawing)
+{
+    const fs::path png = folder / "dessin.png";
+    const Outcome outcome = Export({drawing, png});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const Picture picture = LoadPicture(png);
+    EXPECT_EQ(picture.width, 500);
+    EXPECT_EQ(picture.height, 433);
+    const struct
+    {
+        int x, y;
+        Rgb colour;
+        const char* what;
+    } expected[] = {
+        {-100, -80, kRed, "the red triangle alone"},
+        {-50, 80, kRed, "its apex, towards the top"},
+        {80, -60, kBlue, "the blue one alone"},
+        {10, -60, kBlue, "both: the later one on top"},
+        {-50, -98, kRed, "the red one's base, outlined three pixels wide"},
+        {-50, -99, kBlack, ""},
+        {-50, -101, kBlack, ""},
+        {-50, -102, kGreen, ""},
+        {55, -75, kBlue, "the blue one's, eight wide"},
+        {55, -77, kBlack, ""},
+        {55, -83, kBlack, ""},
+        {55, -86, kGreen, ""},
+        {-180, 150, kGreen, "neither"},
+        {-249, 215, kGreen, "the top-left corner"},
+        {249, -216, kGreen, "the bottom-right corner"},
+    };
+    for (const auto& e : expected)
+    {
+        EXPECT_EQ(SceneColour(picture, e.x, e.y), e.colour)
+            << e.what << " at (" << e.x << ", " << e.y << "): " << picturecheck::Describe(SceneColour(picture, e.x, e.y));
+    }
+}
+
+// SVG and PDF hold the same shapes: rendered by librsvg and by Poppler at one
+// pixel a unit, they give the PNG's picture, with antialiased edges.
+TEST_F(ExportTest, SvgAndPdfRenderToThePngsPicture)
+{
+    drawingfile::Drawing parsed;
+    ASSERT_EQ(drawingfile::Load(drawing.string(), parsed), drawingfile::LoadResult::Ok);
+    ASSERT_EQ(Export({"--taille", "320x241", drawing, folder / "dessin.png"}).status, 0);
+    const Picture png = LoadPicture(folder / "dessin.png");
+    const std::vector<bool> nearOutlines = picturecheck::NearOutlines(parsed, 320, 241);
+
+    const struct
+    {
+        const char* extension;
+        std::string renderer;
+    } formats[] = {
+        {"svg", "rsvg-convert -o '" + (folder / "svg.png").string() + "' '" + (folder / "dessin.svg").string() + "'"},
+        {"pdf", "pdftoppm -r 72 -png -singlefile '" + (folder / "dessin.pdf").string() + "' '" +
+                    (folder / "pdf").string() + "'"},
+    };
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE(format.extension);
+        const fs::path output = folder / (std::string("dessin.") + format.extension);
+        const Outcome outcome = Export({"--taille", "320x241", drawing, output});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        ASSERT_EQ(std::system(format.renderer.c_str()), 0) << format.renderer;
+        const Picture rendered = LoadPicture(folder / (std::string(format.extension) + ".png"));
+        EXPECT_EQ(picturecheck::Compare(rendered, png, nearOutlines, 2, true), "");
+    }
+}
+
+// Where a picture differs from its background colour, and the mean column
+// of each of two colours.
+struct Extent
+{
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+
+Extent DrawnExtent(const Picture& picture, const Rgb& background)
+{
+    Extent e;
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            if (picture.At(x, y) == background)
+                continue;
+            e = {std::min(e.left, x), std::max(e.right, x), std::min(e.top, y), std::max(e.bottom, y)};
+        }
+    }
+    return e;
+}
+
+double MeanColumn(const Picture& picture, const Rgb& colour)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            if (picture.At(x, y) == colour)
+            {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    return count ? sum / count : -1;
+}
+
+TEST_F(ExportTest, FramingFitsTheTrianglesWithAMargin)
+{
+    // A wide drawing far from the origin, which the canvas's view would miss.
+    WriteFile(drawing, "2\n50 50 200 \n\n"
+                       "a\n1000 1000 1400 1000 1200 1150 \n250 250 0 \n2 \n\n"
+                       "b\n1300 1050 1600 1020 1500 1200 \n0 200 0 \n2 \n\n");
+    const Rgb background{50, 50, 200};
+    const struct
+    {
+        std::vector<std::string> size;
+        int width, height; // 0: smaller than the size asked, in the drawing's proportions
+    } cases[] = {
+        {{"--taille", "256"}, 256, 0},
+        {{"-t", "64"}, 64, 0},
+        {{"--taille", "300x300"}, 300, 300}, // the size asked, the triangles in the middle
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size[1]);
+        std::vector<std::string> arguments{"--cadrer"};
+        arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+        arguments.insert(arguments.end(), {drawing.string(), (folder / "cadre.png").string()});
+        ASSERT_EQ(Export(arguments).status, 0);
+        const Picture picture = LoadPicture(folder / "cadre.png");
+        EXPECT_EQ(picture.width, c.width);
+        if (c.height > 0)
+            EXPECT_EQ(picture.height, c.height);
+        else // 600 x 200 with their outlines, and a margin
+            EXPECT_NEAR(picture.height, (picture.width - picture.width / 8) / 3 + picture.width / 8, 2);
+
+        // The drawing fills the width but for a margin of a sixteenth of the
+        // picture, and sits in the middle.
+        const Extent e = DrawnExtent(picture, background);
+        const int margin = picture.width / 16;
+        EXPECT_NEAR(e.left, margin, 1);
+        EXPECT_NEAR(picture.width - 1 - e.right, margin, 1);
+        EXPECT_NEAR(e.top, picture.height - 1 - e.bottom, 1);
+        // Both triangles, the first on the left, the second on the right,
+        // and y upwards: the second's high corner is in the top rows.
+        const double first = MeanColumn(picture, Rgb{250, 250, 0});
+        const double second = MeanColumn(picture, Rgb{0, 200, 0});
+        EXPECT_GT(first, 0);
+        EXPECT_GT(second, first);
+        EXPECT_EQ(picture.At(e.right - (picture.width - 2 * margin) / 6, e.top + picture.height / 16), (Rgb{0, 200, 0}))
+            << "below the second triangle's top corner, (1500, 1200)";
+    }
+
+    // No triangle: the background alone, at the size asked.
+    WriteFile(drawing, "0\n1 2 3 \n\n");
+    ASSERT_EQ(Export({"--cadrer", "--taille", "48", drawing, folder / "vide.png"}).status, 0);
+    const Picture empty = LoadPicture(folder / "vide.png");
+    EXPECT_EQ(empty.width, 48);
+    EXPECT_EQ(empty.height, 48);
+    EXPECT_EQ(empty.pixels, std::vector<Rgb>(48 * 48, Rgb{1, 2, 3}));
+}
+
+// A drawing that Kavoru would refuse is refused with Kavoru's message, and
+// no picture is made, not even an empty file.
+TEST_F(ExportTest, UnreadableDrawingsGiveKavorusMessageAndNoPicture)
+{
+    fs::create_directory(folder / "dossier.tri");
+    WriteFile(folder / "onze.tri", "11\n50 50 200 \n\n");
+    WriteFile(folder / "coupe.tri", "3\n50 50 200 \n\nA\n1 2 3 4 5 6 \n1 2 3 \n");
+    WriteFile(folder / "lettres.tri", "1\n50 50 douze \n\n");
+    const struct
+    {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"absent.tri", "est introuvable."},
+        {"dossier.tri", "est introuvable."},
+        {"onze.tri", "n'est pas un dessin valide."},
+        {"coupe.tri", "n'est pas un dessin valide."},
+        {"lettres.tri", "n'est pas un dessin valide."},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* extension : {"png", "svg", "pdf"})
+        {
+            SCOPED_TRACE(c.file + " to " + extension);
+            const fs::path input = folder / c.file;
+            const fs::path output = folder / (std::string("image.") + extension);
+            const Outcome outcome = Export({input, output});
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.err, "Le fichier " + input.string() + " " + c.message + "\n");
+            EXPECT_FALSE(fs::exists(output));
+        }
+    }
+    EXPECT_EQ(OtherFiles().size(), 4u) << "only the test's own files";
+}
+
+TEST_F(ExportTest, MalformedCommandLinesAreRefusedWithAHint)
+{
+    const std::string png = (folder / "image.png").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {drawing},
+        {drawing, png, "en-trop.png"},
+        {drawing, (folder / "image.gif").string()},
+        {drawing, (folder / "image").string()},
+        {"--taille", "0", drawing, png},
+        {"--taille", "10001", drawing, png},
+        {"--taille", "12x", drawing, png},
+        {"--taille", "-5", drawing, png},
+        {"--taille", "12x12x12", drawing, png},
+        {"--format", "jpeg", drawing, png},
+        {"--taille"},
+        {"--inconnue", drawing, png},
+    };
+    for (const auto& arguments : cases)
+    {
+        std::string shown;
+        for (const auto& a : arguments)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Outcome outcome = Export(arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find("Essayez « kavoru-export --help »."), std::string::npos) << outcome.err;
+        EXPECT_TRUE(OtherFiles().empty());
+    }
+    // --format overrides the name's extension.
+    const fs::path named = folder / "image.bin";
+    ASSERT_EQ(Export({"--format", "PNG", drawing, named}).status, 0);
+    EXPECT_EQ(ReadFile(named).substr(1, 3), "PNG");
+}
+
+TEST_F(ExportTest, HelpAndVersionAreInFrench)
+{
+    const fs::path out = folder / "sortie.txt";
+    ASSERT_EQ(std::system(("'" + exporter + "' --help > '" + out.string() + "'").c_str()), 0);
+    const std::string help = ReadFile(out);
+    for (const char* text : {"Utilisation : kavoru-export", "--taille=LxH", "--cadrer", "--format", ".png, .svg ou .pdf"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    ASSERT_EQ(std::system(("'" + exporter + "' --version > '" + out.string() + "'").c_str()), 0);
+    EXPECT_EQ(ReadFile(out), "kavoru-export (Kavoru) version 1.0\n");
+}
+
+// A picture that cannot be written: a folder that does not exist, or one that
+// the user may not write in (tested as an ordinary user, since root may).
+TEST_F(ExportTest, UnwritablePictureGivesAMessageAndLeavesNothing)
+{
+    const fs::path missing = folder / "absent" / "image.png";
+    Outcome outcome = Export({drawing, missing});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Le fichier " + missing.string() + " n'est pas enregistrable.\n");
+
+    const fs::path locked = folder / "image.svg";
+    outcome = Export({drawing, locked}, AsUser(65534));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Le fichier " + locked.string() + " n'est pas enregistrable.\n");
+    EXPECT_TRUE(OtherFiles().empty());
+
+    // The same user may write where the folder lets them.
+    fs::permissions(folder, fs::perms::all);
+    outcome = Export({drawing, locked}, AsUser(65534));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"image.svg"});
+}
+
+// An existing picture is replaced only by a complete one: a write that fails
+// half way (the file-size limit reached) leaves it as it was, and no
+// temporary file behind.
+TEST_F(ExportTest, ExistingPictureIsReplacedOnlyOnceTheNewOneIsComplete)
+{
+    for (const char* extension : {"png", "svg", "pdf"})
+    {
+        SCOPED_TRACE(extension);
+        const fs::path image = folder / (std::string("image.") + extension);
+        WriteFile(image, "ancienne image");
+        const Outcome outcome = Export({drawing, image}, UnderFileSizeLimit(300));
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Le fichier " + image.string() + " n'est pas enregistrable.\n");
+        EXPECT_EQ(ReadFile(image), "ancienne image");
+        EXPECT_EQ(OtherFiles().size(), 1u) << "a temporary file was left";
+
+        ASSERT_EQ(Export({drawing, image}).status, 0);
+        EXPECT_GT(fs::file_size(image), 300u);
+        EXPECT_EQ(OtherFiles().size(), 1u);
+        fs::remove(image);
+    }
+}
+
+// The pictures that the README and the help book show are the program's own
+// pictures of the drawing beside them, made with the commands they give.
+TEST_F(ExportTest, PicturesInTheDocumentationAreThePrograms)
+{
+    const fs::path source = KAVORU_SOURCE_DIR;
+    const fs::path house = source / "docs" / "maison.tri";
+    const struct
+    {
+        std::vector<std::string> options;
+        fs::path picture;
+    } cases[] = {
+        {{}, source / "docs" / "maison.png"},
+        {{}, source / "data" / "aide" / "maison.png"},
+        {{"--cadrer", "--taille=128"}, source / "data" / "aide" / "maison-vignette.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.picture);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {house.string(), (folder / "maison.png").string()});
+        ASSERT_EQ(Export(arguments).status, 0);
+        const Picture made = LoadPicture(folder / "maison.png");
+        const Picture shown = LoadPicture(c.picture);
+        EXPECT_EQ(made.width, shown.width);
+        EXPECT_EQ(made.height, shown.height);
+        EXPECT_TRUE(made.pixels == shown.pixels);
+    }
+}
+
+// The installed program run through the installed thumbnailer entry as a
+// file manager runs it: its Exec line with the size, input and output
+// filled in, with no DISPLAY, no HOME and a bare PATH, as an ordinary user
+// who may write only in the output's folder. KAVORU_BUILD_DIR is the build
+// to install, into a temporary prefix.
+class InstallTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        const char* build = std::getenv("KAVORU_BUILD_DIR");
+        ASSERT_TRUE(build && *build) << "KAVORU_BUILD_DIR names the build to install";
+        prefix = folder / "prefix";
+        const fs::path log = folder / "install.log";
+        ASSERT_EQ(std::system(("cmake --install '" + std::string(build) + "' --prefix '" + prefix.string() +
+                               "' > '" + log.string() + "' 2>&1").c_str()), 0)
+            << ReadFile(log);
+    }
+
+    // The values of `key` in the thumbnailer entry's group.
+    std::string EntryValue(const std::string& entry, const std::string& key)
+    {
+        std::istringstream lines(entry);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "";
+    }
+
+    fs::path prefix;
+};
+
+TEST_F(InstallTest, ThumbnailerRunsTheInstalledProgramWithoutDisplayOrHome)
+{
+    const fs::path program = prefix / "bin" / "kavoru-export";
+    const fs::path entryPath = prefix / "share" / "thumbnailers" / "kavoru.thumbnailer";
+    ASSERT_TRUE(fs::exists(program));
+    ASSERT_TRUE(fs::exists(entryPath));
+    const std::string entry = ReadFile(entryPath);
+    EXPECT_EQ(entry.substr(0, entry.find('\n')), "[Thumbnailer Entry]");
+    EXPECT_EQ(EntryValue(entry, "MimeType"), "application/x-kavoru;");
+    EXPECT_EQ(EntryValue(entry, "TryExec"), "kavoru-export");
+
+    // Field codes: %s the size, %i the input, %o the output; the program is
+    // found through PATH.
+    const fs::path output = folder / "sortie" / "vignette.png";
+    fs::create_directory(output.parent_path());
+    ASSERT_EQ(chown(output.parent_path().c_str(), 65534, 65534), 0);
+    std::vector<std::string> argv;
+    std::istringstream words(EntryValue(entry, "Exec"));
+    for (std::string word; words >> word;)
+    {
+        if (word == "%s")
+            word = "128";
+        else if (word == "%i")
+            word = drawing.string();
+        else if (word == "%o")
+            word = output.string();
+        ASSERT_EQ(word.find('%'), std::string::npos) << "an unknown field code: " << word;
+        argv.push_back(word);
+    }
+    ASSERT_FALSE(argv.empty());
+    ASSERT_EQ(argv[0], "kavoru-export");
+    argv[0] = (prefix / "bin" / argv[0]).string(); // what PATH=<prefix>/bin finds
+
+    Limits sandbox;
+    sandbox.user = 65534;
+    sandbox.ownEnvironment = true;
+    sandbox.environment = {"PATH=" + (prefix / "bin").string()};
+    sandbox.workingDirectory = "/";
+    const Outcome outcome = RunProgram(argv, errFile, sandbox);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+
+    const Picture thumbnail = LoadPicture(output);
+    EXPECT_LE(thumbnail.width, 128);
+    EXPECT_LE(thumbnail.height, 128);
+    EXPECT_EQ(std::max(thumbnail.width, thumbnail.height), 128);
+    // The triangles framed: both colours, the background in the corners.
+    EXPECT_GT(std::count(thumbnail.pixels.begin(), thumbnail.pixels.end(), kRed), 100);
+    EXPECT_GT(std::count(thumbnail.pixels.begin(), thumbnail.pixels.end(), kBlue), 100);
+    EXPECT_EQ(thumbnail.At(0, 0), kGreen);
+    EXPECT_EQ(thumbnail.At(thumbnail.width - 1, thumbnail.height - 1), kGreen);
+    EXPECT_EQ(std::vector<std::string>{"vignette.png"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(output.parent_path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }()) << "nothing else written";
+}
+
+// The program needs no toolkit: none of wxWidgets' or GTK's libraries is
+// loaded with it.
+TEST_F(InstallTest, InstalledProgramLinksNoToolkit)
+{
+    const fs::path program = prefix / "bin" / "kavoru-export";
+    const fs::path needed = folder / "needed.txt";
+    ASSERT_EQ(std::system(("readelf -d '" + program.string() + "' > '" + needed.string() + "'").c_str()), 0);
+    const std::string direct = ReadFile(needed);
+    EXPECT_NE(direct.find("libcairo.so"), std::string::npos) << direct;
+    ASSERT_EQ(std::system(("ldd '" + program.string() + "' > '" + needed.string() + "'").c_str()), 0);
+    const std::string loaded = ReadFile(needed);
+    for (const char* library : {"libwx_", "libgtk", "libgdk-", "libGL"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
+}
