@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -71,6 +72,31 @@ protected:
     wxString path;
     int id;
     std::function<void()> meanwhile;
+};
+
+// Reads where a chooser stands, once it has gone to `folder` or given up,
+// and cancels it.
+class ExpectChooserState : public wxExpectModalBase<wxFileDialog, ExpectChooserState>
+{
+public:
+    ExpectChooserState(const wxString& folder, wxString& shownFolder, wxString& shownName)
+        : folder(folder), shownFolder(shownFolder), shownName(shownName)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        // The chooser takes its folder in asynchronously.
+        WaitFor([&] { return dialog->GetDirectory() == folder; });
+        shownFolder = dialog->GetDirectory();
+        shownName = dialog->GetFilename();
+        return wxID_CANCEL;
+    }
+
+    wxString folder;
+    wxString& shownFolder;
+    wxString& shownName;
 };
 
 std::string ReadFile(const std::string& path)
@@ -384,4 +410,24 @@ TEST_F(FileCommandsTest, OpeningTenTrianglesStopsDrawing)
     EXPECT_FALSE(frame->IsDrawing());
     EXPECT_FALSE(frame->GetMyToolbar()->GetToolEnabled(ID_DRAW));
     EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));
+}
+
+// A desktop starts programs in the home folder: before any accepted use, each
+// chooser opens in the working directory with its name field empty, not in
+// the folder above with the working directory's name filled in.
+TEST_F(FileCommandsTest, ChoosersFirstOpenInTheWorkingDirectoryWithAnEmptyName)
+{
+    const std::string home = Path("maison");
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    const std::string before = wxGetCwd().utf8_string();
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    for (const int command : {ID_SAVE, ID_OPEN})
+    {
+        SCOPED_TRACE(command == ID_SAVE ? "save" : "open");
+        wxString folder, name;
+        wxTEST_DIALOG(SendCommand(*frame, command), ExpectChooserState(home, folder, name));
+        EXPECT_EQ(folder, home);
+        EXPECT_EQ(name, "");
+    }
+    ASSERT_EQ(chdir(before.c_str()), 0);
 }
