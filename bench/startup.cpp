@@ -4,7 +4,9 @@
 // first frame on screen. Peak resident memory is read once the program has
 // settled, so that work done after the first frame counts too. A third
 // program draws ten triangles in Kavoru's window and reports its peak; a
-// fourth, the control, has the floor's canvas draw one triangle.
+// fourth, the control, has the floor's canvas draw one triangle; a fifth is
+// Kavoru started with a drawing on its command line, timed to the first frame
+// that shows it.
 //
 // Usage: bench_startup [runs]   (from an X display; default 11 runs)
 
@@ -99,7 +101,8 @@ struct Program
     std::string label;
     std::vector<std::string> argv;
     bool preloadShim;
-    std::vector<std::string> needed; // report keys to wait for
+    std::vector<std::string> needed;      // report keys to wait for
+    std::vector<std::string> environment; // added to this program's
 };
 
 struct Outcome
@@ -124,6 +127,7 @@ Outcome RunOnce(const Program& program, const std::string& shim)
             environment.emplace_back(*entry);
     }
     environment.push_back("KAVORU_BENCH_FD=" + std::to_string(kChildFd));
+    environment.insert(environment.end(), program.environment.begin(), program.environment.end());
     if (program.preloadShim)
         environment.push_back("LD_PRELOAD=" + shim);
     std::vector<char*> envp;
@@ -203,22 +207,42 @@ int main(int argc, char** argv)
         std::perror(KAVORU_RUN_DIR);
         return 1;
     }
-    const Program kavoru{"Kavoru", {KAVORU_PROGRAM}, true, {"firstframe"}};
-    const Program floor{"floor", {FLOOR_PROGRAM}, true, {"firstframe"}};
+    const Program kavoru{"Kavoru", {KAVORU_PROGRAM}, true, {"firstframe"}, {}};
+    const Program floor{"floor", {FLOOR_PROGRAM}, true, {"firstframe"}, {}};
     const Program drawing{"ten triangles", {MEMORY_PROGRAM}, false,
-                          {"startup_kb", "ten_triangles_kb"}};
+                          {"startup_kb", "ten_triangles_kb"}, {}};
     const Program control{"floor with a triangle", {MEMORY_PROGRAM, "floor"}, false,
-                          {"floor_start_kb", "floor_triangle_kb"}};
+                          {"floor_start_kb", "floor_triangle_kb"}, {}};
+    // Ten triangles, the last one over the centre in a colour of its own.
+    char drawingPath[] = "/tmp/kavoru-bench-XXXXXX.tri";
+    const int drawingFd = mkstemps(drawingPath, 4);
+    if (drawingFd < 0)
+    {
+        std::perror("mkstemps");
+        return 1;
+    }
+    std::string drawingText = "10\n50 50 200 \n\n";
+    for (int i = 0; i < 9; ++i)
+        drawingText += "t" + std::to_string(i) + "\n" + std::to_string(-240 + 20 * i) +
+                       " -200 -200 -150 -220 -120 \n0 200 0 \n2 \n\n";
+    drawingText += "centre\n-100 -80 100 -80 0 120 \n201 31 31 \n3 \n\n";
+    const bool written = write(drawingFd, drawingText.data(), drawingText.size()) ==
+                         static_cast<ssize_t>(drawingText.size());
+    close(drawingFd);
+    if (!written)
+        return 1;
+    const Program named{"Kavoru with a drawing", {KAVORU_PROGRAM, drawingPath}, true,
+                        {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31"}};
 
     std::vector<double> startMs[2], firstPeakMb[2], settledPeakMb[2], drawnMb, drawnStartMb;
-    std::vector<double> controlStartMb, controlTriangleMb;
+    std::vector<double> controlStartMb, controlTriangleMb, namedMs, namedRatios;
     // The first round only warms the file cache and the X server.
     for (int round = -1; round < runs; ++round)
     {
         // Alternate who goes first, so that neither always follows the other.
         const bool kavoruFirst = round % 2 == 0;
         const Program* order[] = {kavoruFirst ? &kavoru : &floor, kavoruFirst ? &floor : &kavoru,
-                                  &drawing, &control};
+                                  &named, &drawing, &control};
         for (const Program* program : order)
         {
             Outcome outcome = RunOnce(*program, FIRSTFRAME_SHIM);
@@ -234,6 +258,11 @@ int main(int argc, char** argv)
             {
                 controlStartMb.push_back(Megabytes(outcome.report["floor_start_kb"].at(0)));
                 controlTriangleMb.push_back(Megabytes(outcome.report["floor_triangle_kb"].at(0)));
+                continue;
+            }
+            if (program == &named)
+            {
+                namedMs.push_back(outcome.firstFrameMs);
                 continue;
             }
             if (program == &drawing)
@@ -266,11 +295,16 @@ int main(int argc, char** argv)
     std::vector<double> roundRatios;
     for (std::size_t i = 0; i < startMs[0].size() && i < startMs[1].size(); ++i)
         roundRatios.push_back(startMs[0][i] / startMs[1][i]);
+    for (std::size_t i = 0; i < namedMs.size() && i < startMs[1].size(); ++i)
+        namedRatios.push_back(namedMs[i] / startMs[1][i]);
+    unlink(drawingPath);
 
     std::printf("\nStart-up and peak memory, median of %d runs\n", runs);
     std::printf("%-44s%10s%10s%10s\n", "", "Kavoru", "floor", "ratio");
     PrintRow("start-up to first frame on screen (ms)", startMs[0], startMs[1], "%10.1f");
     std::printf("%-64s%10.2f\n", "  the same, median of each round's own ratio", Median(roundRatios));
+    PrintRow("to the first frame showing a named drawing", namedMs, startMs[1], "%10.1f");
+    std::printf("%-64s%10.2f\n", "  the same, median of each round's own ratio", Median(namedRatios));
     PrintRow("peak memory at the first frame (MB)", firstPeakMb[0], firstPeakMb[1], "%10.1f");
     PrintRow("peak memory after start-up, settled (MB)", settledPeakMb[0], settledPeakMb[1],
              "%10.1f");
