@@ -105,7 +105,11 @@ bool Program::Connect(std::string& why)
     // GTK keeps the chooser's settings through dconf, which needs a session
     // bus that the test's X server does not come with.
     setenv("GSETTINGS_BACKEND", "memory", 1);
-    display = XOpenDisplay(nullptr);
+    // Under load the server may turn a connection away for a moment (its
+    // listening queue full): a person's program would not start then either,
+    // but a test should not fail for it.
+    for (int attempt = 0; attempt < 20 && !(display = XOpenDisplay(nullptr)); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!display)
     {
         why = "no X display: this test needs one (DISPLAY)";
