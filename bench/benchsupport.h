@@ -9,16 +9,12 @@
 #include <wx/gdicmn.h>
 
 #include "eventwait.h"
+#include "toolkit.h"
 
 class CMainFrame;
 class wxWindow;
 
-// Starts the toolkit on the X display, as the program's entry point would.
-// False (with a message) when there is no display.
-bool StartToolkit(int& argc, char** argv);
-void StopToolkit();
-
-// Builds and shows Kavoru's main window in the order its start-up does, and
+// Builds and shows Kavoru's main window through the program's start-up, and
 // waits until its canvas is on screen and the work that start-up leaves for
 // after the first frame is done; nullptr without the help book.
 CMainFrame* StartKavoruWindow();

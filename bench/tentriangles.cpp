@@ -61,7 +61,7 @@ int FloorWithATriangle()
 
 int main(int argc, char** argv)
 {
-    if (!StartToolkit(argc, argv))
+    if (!StartToolkit(argc, argv, "run this through tools/bench.sh."))
         return 1;
     if (argc > 1 && std::strcmp(argv[1], "floor") == 0)
     {

@@ -42,7 +42,7 @@ public:
     void CreateMyDialogs();
     // Has CreateMyDialogs run once the canvas has drawn its first frame and
     // the event loop is idle again.
-    void CreateMyDialogsAfterFirstFrame();
+    void ScheduleMyDialogsAfterFirstFrame();
     wxHtmlHelpController* GetHelp() const { return help.get(); }
 
     // Scene accessors.
