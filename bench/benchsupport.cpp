@@ -33,17 +33,6 @@ bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size)
     return WaitFor([&] { return canvas.IsShownOnScreen() && canvas.GetClientSize() == size; });
 }
 
-void SendCanvasMouse(CMainFrame& frame, int eventType, const wxPoint& pixel)
-{
-    OpenGLCanvas& canvas = *frame.GetCanvas();
-    wxMouseEvent event(eventType);
-    event.SetEventObject(&canvas);
-    event.SetId(canvas.GetId());
-    event.m_x = pixel.x;
-    event.m_y = pixel.y;
-    canvas.GetEventHandler()->ProcessEvent(event);
-}
-
 wxPoint TriangleCorner(int index, int corner, const wxSize& canvas)
 {
     // A 4 x 3 grid of cells, each triangle larger than its cell so that they

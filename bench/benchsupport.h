@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 
 #include "eventwait.h"
+#include "frameinput.h"
 #include "toolkit.h"
 
 class CMainFrame;
@@ -22,9 +23,6 @@ CMainFrame* StartKavoruWindow();
 // Gives a window's client area (where the canvas sits) the size asked for
 // and waits until the canvas has taken it.
 bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size);
-
-// Sends a mouse event of the given type through the canvas's event table.
-void SendCanvasMouse(CMainFrame& frame, int eventType, const wxPoint& pixel);
 
 // Corner `corner` (0 to 2) of triangle `index` (0 to 9) of a drawing that
 // covers much of a canvas of the given size, in scene coordinates.

@@ -4,7 +4,6 @@
 
 #include <GL/gl.h>
 
-#include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -75,30 +74,6 @@ wxColour CanvasPixel(CMainFrame& frame, int x, int y)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(dx, dy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return wxColour(rgba[0], rgba[1], rgba[2]);
-}
-
-wxPoint SceneToPixel(CMainFrame& frame, int x, int y)
-{
-    const wxSize size = frame.GetCanvas()->GetClientSize();
-    return wxPoint(x + size.x / 2, size.y / 2 - y);
-}
-
-void SendCanvasMouse(CMainFrame& frame, int eventType, int x, int y)
-{
-    OpenGLCanvas& canvas = *frame.GetCanvas();
-    wxMouseEvent event(eventType);
-    event.SetEventObject(&canvas);
-    event.SetId(canvas.GetId());
-    event.m_x = x;
-    event.m_y = y;
-    canvas.GetEventHandler()->ProcessEvent(event);
-}
-
-void SendCommand(CMainFrame& frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.GetEventHandler()->ProcessEvent(event);
 }
 
 void MainFrameTest::SetUp()

@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 
 #include "eventwait.h"
+#include "frameinput.h"
 #include "main/startup.h"
 
 class CMainFrame;
@@ -42,16 +43,6 @@ int CountBuilt(const CMainFrame& frame);
 // A pixel of the canvas, at window coordinates from its top-left corner, as
 // the last repaint drew it. Nothing is repainted here.
 wxColour CanvasPixel(CMainFrame& frame, int x, int y);
-
-// Scene coordinates to canvas window coordinates, the inverse of the mouse
-// conversion.
-wxPoint SceneToPixel(CMainFrame& frame, int x, int y);
-
-// Sends a mouse event of the given type through the canvas's event table.
-void SendCanvasMouse(CMainFrame& frame, int eventType, int x, int y);
-
-// Sends a menu command through the main window's event table.
-void SendCommand(CMainFrame& frame, int id);
 
 // A fixture with a started main window, destroyed after each test.
 class MainFrameTest : public ::testing::Test

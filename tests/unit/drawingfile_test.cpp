@@ -19,26 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace drawingfile
-{
-// Readable failure messages for whole drawings.
-void PrintTo(const Drawing& drawing, std::ostream* out)
-{
-    const auto colour = [out](const Rgb& c) { *out << c.red << ' ' << c.green << ' ' << c.blue; };
-    *out << "{bg ";
-    colour(drawing.background);
-    for (const TriangleData& t : drawing.triangles)
-    {
-        *out << " | \"" << t.name << "\"";
-        for (const Point& p : t.corners)
-            *out << " (" << p.x << ',' << p.y << ')';
-        *out << " rgb ";
-        colour(t.colour);
-        *out << " w " << t.thickness;
-    }
-    *out << '}';
-}
-} // namespace drawingfile
+#include "drawingprinter.h"
 
 namespace
 {
