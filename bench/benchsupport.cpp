@@ -8,59 +8,19 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <wx/app.h>
-#include <wx/html/helpctrl.h>
-#include <wx/init.h>
-#include <wx/log.h>
-
+#include "main/startup.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
-namespace
-{
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-} // namespace
-
-bool StartToolkit(int& argc, char** argv)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        std::fprintf(stderr, "No X display (DISPLAY is not set): run this through tools/bench.sh.\n");
-        return false;
-    }
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "The toolkit could not start on display %s.\n", display);
-        return false;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    return true;
-}
-
-void StopToolkit()
-{
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-}
-
 CMainFrame* StartKavoruWindow()
 {
-    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
-    if (!frame->GetHelp()->Initialize("HELP"))
+    wxString error;
+    CMainFrame* frame = StartKavoru(StartOptions{}, error);
+    if (!frame)
     {
-        std::fprintf(stderr, "The help book HELP is not in the working directory.\n");
-        frame->Destroy();
+        std::fprintf(stderr, "%s\n", error.utf8_str().data());
         return nullptr;
     }
-    frame->CreateMyToolbar();
-    frame->CreateMyDialogsAfterFirstFrame();
-    frame->Show(true);
     if (!WaitFor([frame] { return frame->GetCanvas()->IsShownOnScreen(); }) ||
         !WaitFor([frame] { return frame->GetDlgVersion() && frame->GetMenuFond(); }))
         return nullptr;
@@ -71,17 +31,6 @@ bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size)
 {
     frame.SetClientSize(size);
     return WaitFor([&] { return canvas.IsShownOnScreen() && canvas.GetClientSize() == size; });
-}
-
-void SendCanvasMouse(CMainFrame& frame, int eventType, const wxPoint& pixel)
-{
-    OpenGLCanvas& canvas = *frame.GetCanvas();
-    wxMouseEvent event(eventType);
-    event.SetEventObject(&canvas);
-    event.SetId(canvas.GetId());
-    event.m_x = pixel.x;
-    event.m_y = pixel.y;
-    canvas.GetEventHandler()->ProcessEvent(event);
 }
 
 wxPoint TriangleCorner(int index, int corner, const wxSize& canvas)

@@ -9,16 +9,13 @@
 #include <wx/gdicmn.h>
 
 #include "eventwait.h"
+#include "frameinput.h"
+#include "toolkit.h"
 
 class CMainFrame;
 class wxWindow;
 
-// Starts the toolkit on the X display, as the program's entry point would.
-// False (with a message) when there is no display.
-bool StartToolkit(int& argc, char** argv);
-void StopToolkit();
-
-// Builds and shows Kavoru's main window in the order its start-up does, and
+// Builds and shows Kavoru's main window through the program's start-up, and
 // waits until its canvas is on screen and the work that start-up leaves for
 // after the first frame is done; nullptr without the help book.
 CMainFrame* StartKavoruWindow();
@@ -26,9 +23,6 @@ CMainFrame* StartKavoruWindow();
 // Gives a window's client area (where the canvas sits) the size asked for
 // and waits until the canvas has taken it.
 bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size);
-
-// Sends a mouse event of the given type through the canvas's event table.
-void SendCanvasMouse(CMainFrame& frame, int eventType, const wxPoint& pixel);
 
 // Corner `corner` (0 to 2) of triangle `index` (0 to 9) of a drawing that
 // covers much of a canvas of the given size, in scene coordinates.

@@ -231,7 +231,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!StartToolkit(argc, argv))
+    if (!StartToolkit(argc, argv, "run this through tools/bench.sh."))
         return 1;
     kavoru = StartKavoruWindow();
     if (!kavoru)

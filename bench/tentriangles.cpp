@@ -12,11 +12,9 @@
 #include <cstring>
 
 #include <GL/gl.h>
-#include <wx/toolbar.h>
 
 #include "benchsupport.h"
 #include "floorframe.h"
-#include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -61,7 +59,7 @@ int FloorWithATriangle()
 
 int main(int argc, char** argv)
 {
-    if (!StartToolkit(argc, argv))
+    if (!StartToolkit(argc, argv, "run this through tools/bench.sh."))
         return 1;
     if (argc > 1 && std::strcmp(argv[1], "floor") == 0)
     {
@@ -75,15 +73,10 @@ int main(int argc, char** argv)
     Flush(1000);
     ReportToHarness("startup_kb", PeakResidentKb());
 
-    // The "Dessiner" tool: the toolkit presses it, then sends the command.
-    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    wxCommandEvent draw(wxEVT_MENU, ID_DRAW);
-    frame->GetEventHandler()->ProcessEvent(draw);
+    StartDrawing(*frame);
 
     const wxSize size = frame->GetCanvas()->GetClientSize();
-    const auto toPixel = [&size](const wxPoint& scene) {
-        return wxPoint(scene.x + size.x / 2, size.y / 2 - scene.y);
-    };
+    const auto toPixel = [&](const wxPoint& scene) { return SceneToPixel(*frame, scene.x, scene.y); };
     constexpr int kSteps = 8;
     wxPoint pointer = toPixel(TriangleCorner(0, 0, size));
     for (int index = 0; index < MAX_TRIANGLES; ++index)
@@ -95,10 +88,10 @@ int main(int argc, char** argv)
             {
                 const wxPoint at = pointer + wxPoint((target.x - pointer.x) * step / kSteps,
                                                      (target.y - pointer.y) * step / kSteps);
-                SendCanvasMouse(*frame, wxEVT_MOTION, at);
+                SendCanvasMouse(*frame, wxEVT_MOTION, at.x, at.y);
             }
             pointer = target;
-            SendCanvasMouse(*frame, wxEVT_LEFT_UP, target);
+            SendCanvasMouse(*frame, wxEVT_LEFT_UP, target.x, target.y);
         }
         Flush(20);
     }

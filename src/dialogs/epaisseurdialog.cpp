@@ -7,6 +7,7 @@
 
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
+#include "dialogs/thickness.h"
 
 wxBEGIN_EVENT_TABLE(EpaisseurDialog, wxDialog)
     EVT_BUTTON(wxID_OK, EpaisseurDialog::OnOk)
@@ -18,8 +19,8 @@ EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title
     sizer = new wxBoxSizer(wxVERTICAL);
     text_title = new wxStaticText(this, ID_LABEL, wxString::FromUTF8("Choisir l'épaisseur du trait"),
                                   wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
-    slider_trait = new wxSlider(this, ID_SLIDER_TRAIT, 1, 1, 10, wxDefaultPosition,
-                                wxSize(100, -1), wxSL_AUTOTICKS | wxSL_LABELS);
+    slider_trait = new wxSlider(this, ID_SLIDER_TRAIT, kMinThickness, kMinThickness, kMaxThickness,
+                                wxDefaultPosition, wxSize(100, -1), wxSL_AUTOTICKS | wxSL_LABELS);
     button_ok = new wxButton(this, wxID_OK, "OK");
 
     sizer->Add(text_title, 0, wxALL, 5);

@@ -10,6 +10,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
+#include "dialogs/thickness.h"
 #include "drawingfile/drawingfile.h"
 
 wxBEGIN_EVENT_TABLE(TriPropDialog, wxDialog)
@@ -45,10 +46,10 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
     text_trait = new wxStaticText(this, ID_LABEL, "Epaisseur du trait", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     spin_trait = new wxSpinCtrl(this, ID_SPIN_TRAIT, wxEmptyString, wxDefaultPosition,
-                                wxSize(40, -1), wxSP_ARROW_KEYS, 1, 10, 0);
+                                wxSize(40, -1), wxSP_ARROW_KEYS, kMinThickness, kMaxThickness, 0);
     // GTK 3 sets both arrows beside the entry and cannot draw them in 40
-    // pixels; there the field takes the least width that still shows "10".
-    const int least = spin_trait->GetSizeFromTextSize(spin_trait->GetTextExtent("10").x).x;
+    // pixels; there the field takes the least width that still shows the largest.
+    const int least = spin_trait->GetSizeFromTextSize(spin_trait->GetTextExtent(wxString::Format("%d", kMaxThickness)).x).x;
     if (least > 40)
         spin_trait->SetMinSize(wxSize(least, -1));
 

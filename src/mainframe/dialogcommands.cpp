@@ -6,6 +6,7 @@
 #include "dialogs/epaisseurdialog.h"
 #include "dialogs/trianglesdialog.h"
 #include "dialogs/tripropdialog.h"
+#include "dialogs/thickness.h"
 #include "dialogs/versiondialog.h"
 #include "mainframe/mainframe.h"
 
@@ -36,7 +37,7 @@ void CMainFrame::OnTrait(wxCommandEvent&)
     // OK returns the slider's position; the close box and Escape return
     // wxID_CANCEL, which lies outside the range.
     const int result = dlg_epaisseur->ShowModal();
-    if (result >= 1 && result <= 10)
+    if (result >= kMinThickness && result <= kMaxThickness)
         SetCurTrait(result);
 }
 

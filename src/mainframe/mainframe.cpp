@@ -136,7 +136,7 @@ void CMainFrame::CreateMyDialogs()
         CreateContextMenus();
 }
 
-void CMainFrame::CreateMyDialogsAfterFirstFrame()
+void CMainFrame::ScheduleMyDialogsAfterFirstFrame()
 {
     // Handlers bound at run time come before the canvas's event table.
     canvas->Bind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);

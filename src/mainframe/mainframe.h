@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include "drawingfile/drawingfile.h"
 #include "triangle/triangle.h"
 
 class OpenGLCanvas;
@@ -20,12 +21,8 @@ class EpaisseurDialog;
 class CouleurDialog;
 class TrianglesDialog;
 class TriPropDialog;
-namespace drawingfile
-{
-struct Drawing;
-}
-
-constexpr int MAX_TRIANGLES = 10;
+// As many as a drawing file holds.
+constexpr int MAX_TRIANGLES = drawingfile::kMaxTriangles;
 
 // The main window. It owns the scene (up to ten triangles in drawing order,
 // the current thickness and colours, point entry and drawing mode), the
@@ -42,7 +39,7 @@ public:
     void CreateMyDialogs();
     // Has CreateMyDialogs run once the canvas has drawn its first frame and
     // the event loop is idle again.
-    void CreateMyDialogsAfterFirstFrame();
+    void ScheduleMyDialogsAfterFirstFrame();
     wxHtmlHelpController* GetHelp() const { return help.get(); }
 
     // Scene accessors.

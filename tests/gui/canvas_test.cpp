@@ -22,8 +22,6 @@ const wxColour kBlack(0, 0, 0);
 class CanvasTest : public MainFrameTest
 {
 protected:
-    wxColour SceneColour(int x, int y) { return ::SceneColour(*frame, x, y); }
-
     void SetCanvasSize(int width, int height)
     {
         frame->SetClientSize(width, height);
@@ -50,14 +48,14 @@ TEST_F(CanvasTest, FilledTriangleWithBlackOutlineCentredApexUp)
     AppendTriangle(*frame, {-50, -50}, {50, -50}, {0, 50}, wxColour(255, 0, 0), "t", 3);
     frame->Actualiser();
 
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), wxColour(255, 0, 0)));
-    EXPECT_TRUE(ColourNear(SceneColour(0, 40), wxColour(255, 0, 0))) << "apex is towards the top";
-    EXPECT_TRUE(ColourNear(SceneColour(0, -40), wxColour(255, 0, 0)));
-    EXPECT_TRUE(ColourNear(SceneColour(0, -50), kBlack)) << "bottom edge outlined";
-    EXPECT_TRUE(ColourNear(SceneColour(-25, 0), kBlack)) << "left edge outlined";
-    EXPECT_TRUE(ColourNear(SceneColour(0, 60), kBackground));
-    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBackground));
-    EXPECT_TRUE(ColourNear(SceneColour(-45, 40), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 40), wxColour(255, 0, 0))) << "apex is towards the top";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -40), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -50), kBlack)) << "bottom edge outlined";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, -25, 0), kBlack)) << "left edge outlined";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 60), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -60), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, -45, 40), kBackground));
 }
 
 TEST_F(CanvasTest, LaterTriangleCoversFillAndOutlineOfEarlierOne)
@@ -66,15 +64,15 @@ TEST_F(CanvasTest, LaterTriangleCoversFillAndOutlineOfEarlierOne)
     AppendTriangle(*frame, {-100, -20}, {100, -20}, {0, -100}, wxColour(0, 255, 0), "t", 1);
     frame->Actualiser();
 
-    EXPECT_TRUE(ColourNear(SceneColour(0, 20), wxColour(255, 0, 0)));
-    EXPECT_TRUE(ColourNear(SceneColour(0, -40), wxColour(0, 255, 0))) << "overlap shows the later one";
-    EXPECT_TRUE(ColourNear(SceneColour(0, -60), wxColour(0, 255, 0)))
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 20), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -40), wxColour(0, 255, 0))) << "overlap shows the later one";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -60), wxColour(0, 255, 0)))
         << "the earlier outline is hidden under the later fill";
 
     frame->UpTriangle(1);
     frame->Actualiser();
-    EXPECT_TRUE(ColourNear(SceneColour(0, -40), wxColour(255, 0, 0)));
-    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -40), wxColour(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -60), kBlack));
 }
 
 TEST_F(CanvasTest, RubberBandIsASegmentThenAClosedOutlineNeverFilled)
@@ -92,18 +90,18 @@ TEST_F(CanvasTest, RubberBandIsASegmentThenAClosedOutlineNeverFilled)
 
     click(-80, -60);
     move(80, -60);
-    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack)) << "segment from corner 1 to the pointer";
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -60), kBlack)) << "segment from corner 1 to the pointer";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), kBackground));
 
     click(80, -60);
     move(0, 80);
-    EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack));
-    EXPECT_TRUE(ColourNear(SceneColour(40, 10), kBlack)) << "edge from corner 2 to the pointer";
-    EXPECT_TRUE(ColourNear(SceneColour(-40, 10), kBlack)) << "closing edge back to corner 1";
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground)) << "no fill before the third release";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -60), kBlack));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 40, 10), kBlack)) << "edge from corner 2 to the pointer";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, -40, 10), kBlack)) << "closing edge back to corner 1";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), kBackground)) << "no fill before the third release";
 
     click(0, 80);
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), wxColour(255, 255, 0)));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), wxColour(255, 255, 0)));
 }
 
 // Releasing "Dessiner" mid-triangle takes its outline off the screen at once;
@@ -115,15 +113,15 @@ TEST_F(CanvasTest, ConstructionOutlineDisappearsWhenDrawingIsSwitchedOff)
     const wxPoint b = SceneToPixel(*frame, 80, 0);
     SendCanvasMouse(*frame, wxEVT_LEFT_UP, a.x, a.y);
     SendCanvasMouse(*frame, wxEVT_MOTION, b.x, b.y);
-    ASSERT_TRUE(ColourNear(SceneColour(0, 0), kBlack));
+    ASSERT_TRUE(ColourNear(SceneColour(*frame, 0, 0), kBlack));
 
     frame->GetMyToolbar()->ToggleTool(ID_DRAW, false);
     SendCommand(*frame, ID_DRAW);
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBackground)) << "repainted by the command itself";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), kBackground)) << "repainted by the command itself";
     EXPECT_EQ(frame->GetCurPoint(), 1);
 
     StartDrawing(*frame);
-    EXPECT_TRUE(ColourNear(SceneColour(0, 0), kBlack)) << "the segment is back";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), kBlack)) << "the segment is back";
     ReleaseAt(*frame, {{80, 0}, {0, 80}});
     ASSERT_EQ(frame->GetNumTri(), 1);
     EXPECT_EQ(frame->GetTriangle(0)->GetPoint(1), wxPoint(-80, 0));
@@ -145,9 +143,9 @@ TEST_F(CanvasTest, OutlinesAreDrawnAtTheNearestWidthTheGlAccepts)
         AppendTriangle(*frame, {-200, -60}, {-120, -60}, {-160, 20}, wxColour(255, 0, 0), "large", 10);
         Triangle& thin = AppendTriangle(*frame, {-50, -60}, {50, -60}, {0, 20}, green, "fin", thickness);
         frame->Actualiser();
-        EXPECT_TRUE(ColourNear(SceneColour(0, -60), kBlack)) << "the edge is outlined";
-        EXPECT_TRUE(ColourNear(SceneColour(0, -56), green)) << "4 pixels inside lie off a 1-pixel outline";
-        EXPECT_TRUE(ColourNear(SceneColour(0, -66), kBackground));
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -60), kBlack)) << "the edge is outlined";
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -56), green)) << "4 pixels inside lie off a 1-pixel outline";
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -66), kBackground));
         EXPECT_EQ(thin.GetThickness(), thickness);
     }
 
@@ -157,8 +155,8 @@ TEST_F(CanvasTest, OutlinesAreDrawnAtTheNearestWidthTheGlAccepts)
     frame->Actualiser();
     const int half = static_cast<int>(range[1] / 2);
     ASSERT_LT(half + 3 - 60, frame->GetCanvas()->GetClientSize().y / 2) << "the widest line fits the canvas";
-    EXPECT_TRUE(ColourNear(SceneColour(0, 60 - half + 3), kBlack));
-    EXPECT_TRUE(ColourNear(SceneColour(0, 60 - half - 3), kBackground));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 60 - half + 3), kBlack));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 60 - half - 3), kBackground));
     EXPECT_EQ(huge.GetThickness(), INT_MAX);
 }
 
@@ -195,18 +193,18 @@ TEST_F(CanvasTest, ScaledScreenKeepsLineWidthsInWindowPixels)
     const wxColour green(0, 255, 0);
     AppendTriangle(*frame, {-100, -60}, {100, -60}, {0, 100}, green, "t", 8);
     frame->Actualiser();
-    EXPECT_TRUE(ColourNear(SceneColour(0, -57), kBlack)) << "3 pixels inside the bottom edge";
-    EXPECT_TRUE(ColourNear(SceneColour(0, -54), green)) << "6 pixels inside";
-    EXPECT_TRUE(ColourNear(SceneColour(0, -63), kBlack)) << "3 pixels outside";
-    EXPECT_TRUE(ColourNear(SceneColour(0, -66), kBackground)) << "6 pixels outside";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -57), kBlack)) << "3 pixels inside the bottom edge";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -54), green)) << "6 pixels inside";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -63), kBlack)) << "3 pixels outside";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -66), kBackground)) << "6 pixels outside";
 
     frame->SetCurTrait(8);
     StartDrawing(*frame);
     ReleaseAt(*frame, {{-80, -120}});
     const wxPoint pointer = SceneToPixel(*frame, 80, -120);
     SendCanvasMouse(*frame, wxEVT_MOTION, pointer.x, pointer.y);
-    EXPECT_TRUE(ColourNear(SceneColour(0, -117), kBlack)) << "3 pixels above the rubber band";
-    EXPECT_TRUE(ColourNear(SceneColour(0, -114), kBackground)) << "6 pixels above";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -117), kBlack)) << "3 pixels above the rubber band";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -114), kBackground)) << "6 pixels above";
 }
 
 // Run with GDK_SCALE=2 as well: the viewport must cover the whole canvas in

@@ -18,7 +18,9 @@
 #include <wx/testing.h>
 #include <wx/toolbar.h>
 
+#include "drawingprinter.h"
 #include "guitest.h"
+#include "scenesetup.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 
@@ -148,33 +150,17 @@ struct FileCommandsTest : MainFrameTest
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
-    void AddTriangle(const char* name, std::initializer_list<int> coordinates,
-                     const wxColour& colour, int thickness)
-    {
-        auto t = std::make_unique<Triangle>();
-        t->SetNom(wxString::FromUTF8(name));
-        const int* c = coordinates.begin();
-        for (int corner = 1; corner <= 3; ++corner, c += 2)
-            t->SetPoint(corner, c[0], c[1]);
-        t->SetColor(colour.Red(), colour.Green(), colour.Blue());
-        t->SetThickness(thickness);
-        const int index = frame->GetNumTri();
-        frame->SetTriangle(index, std::move(t));
-        frame->SetNumTri(index + 1);
-        frame->MiseAJour();
-    }
-
     void AddTheTwoTriangles()
     {
-        AddTriangle("Triangle_1", {-120, 40, 35, 150, 60, -75}, wxColour(255, 0, 0), 2);
-        AddTriangle("toit_rouge", {0, 0, 100, 0, 50, 80}, wxColour(0, 128, 0), 5);
+        AppendTriangle(*frame, {-120, 40}, {35, 150}, {60, -75}, wxColour(255, 0, 0), "Triangle_1", 2);
+        AppendTriangle(*frame, {0, 0}, {100, 0}, {50, 80}, wxColour(0, 128, 0), "toit_rouge", 5);
+        frame->MiseAJour();
     }
 
     // A half-entered triangle, which every file command abandons.
     void StartConstruction()
     {
-        frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-        SendCommand(*frame, ID_DRAW);
+        StartDrawing(*frame);
         frame->AddPoint(1, 1);
         frame->ValidatePoint();
     }
@@ -184,26 +170,6 @@ struct FileCommandsTest : MainFrameTest
         EXPECT_EQ(frame->GetCurPoint(), 0);
         EXPECT_FALSE(frame->IsDrawing());
         EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));
-    }
-
-    std::string SceneText() const { return SceneAsText(*frame); }
-
-    static std::string SceneAsText(const CMainFrame& f)
-    {
-        std::ostringstream text;
-        const wxColour& bg = f.GetBgColor();
-        text << f.GetNumTri() << " bg " << int(bg.Red()) << "," << int(bg.Green()) << ","
-             << int(bg.Blue());
-        for (int i = 0; i < f.GetNumTri(); ++i)
-        {
-            const Triangle& t = *f.GetTriangle(i);
-            text << " | " << t.GetNom().utf8_string();
-            for (int corner = 1; corner <= 3; ++corner)
-                text << " " << t.GetPoint(corner).x << "," << t.GetPoint(corner).y;
-            text << " c" << int(t.GetColor().Red()) << "," << int(t.GetColor().Green()) << ","
-                 << int(t.GetColor().Blue()) << " w" << t.GetThickness();
-        }
-        return text.str();
     }
 
     std::string folder;
@@ -236,12 +202,12 @@ TEST_F(FileCommandsTest, SaveWritesTheExactBytesAndOpenReadsThemBack)
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
     ExpectDrawingStopped();
     EXPECT_EQ(ReadFile(path), kTwoTriangles);
-    const std::string saved = SceneText();
+    const drawingfile::Drawing saved = frame->GetDrawing();
 
     SendCommand(*frame, ID_NEW);
     ASSERT_EQ(frame->GetNumTri(), 0);
     wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path));
-    EXPECT_EQ(SceneText(), saved);
+    EXPECT_EQ(frame->GetDrawing(), saved);
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MANAGE));
     const wxPoint inside = SceneToPixel(*frame, 50, 30);
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, inside.x, inside.y), wxColour(0, 128, 0)))
@@ -250,7 +216,8 @@ TEST_F(FileCommandsTest, SaveWritesTheExactBytesAndOpenReadsThemBack)
 
 TEST_F(FileCommandsTest, AccentedNamesSurviveSaveAndOpen)
 {
-    AddTriangle("Étoile dorée", {0, 0, 10, 0, 0, 10}, wxColour(1, 2, 3), 1);
+    AppendTriangle(*frame, {0, 0}, {10, 0}, {0, 10}, wxColour(1, 2, 3), "Étoile dorée", 1);
+    frame->MiseAJour();
     const std::string path = Path("etoile.tri");
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
     EXPECT_NE(ReadFile(path).find("\xC3\x89toile_dor\xC3\xA9" "e\n"), std::string::npos);
@@ -263,12 +230,12 @@ TEST_F(FileCommandsTest, AccentedNamesSurviveSaveAndOpen)
 TEST_F(FileCommandsTest, CancelledDialogsOnlyStopDrawing)
 {
     AddTheTwoTriangles();
-    const std::string before = SceneText();
+    const drawingfile::Drawing before = frame->GetDrawing();
     StartConstruction();
     WriteFile(Path("deux.tri"), kTwoTriangles);
     wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(Path("deux.tri"), wxID_CANCEL));
     ExpectDrawingStopped();
-    EXPECT_EQ(SceneText(), before);
+    EXPECT_EQ(frame->GetDrawing(), before);
 
     StartConstruction();
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("x.tri"), wxID_CANCEL));
@@ -287,7 +254,7 @@ TEST_F(FileCommandsTest, SavingOverAnExistingFileReplacesItWhole)
 TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
 {
     AddTheTwoTriangles();
-    const std::string before = SceneText();
+    const drawingfile::Drawing before = frame->GetDrawing();
     const std::string path = Path("choisi.tri");
     const std::string malformed[] = {
         "3\n50 50 200 \n\nA\n1 2 3 4 5 6 \n1 2 3 \n",
@@ -313,7 +280,7 @@ TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
         wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path, wxID_OK, c.meanwhile),
                       ExpectFileError("Le fichier " + path + c.ending));
         ExpectDrawingStopped();
-        EXPECT_EQ(SceneText(), before) << c.ending;
+        EXPECT_EQ(frame->GetDrawing(), before) << c.ending;
         EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MANAGE));
     }
 }
@@ -373,7 +340,8 @@ TEST_F(FileCommandsTest, SavingOverAFileTheUserMayNotWriteIsRefused)
 TEST_F(FileCommandsTest, NewEmptiesTheSceneAndKeepsTheCurrentValues)
 {
     for (int i = 0; i < MAX_TRIANGLES; ++i)
-        AddTriangle("t", {i * 10, 0, i * 10 + 10, 0, i * 10, 10}, wxColour(255, 255, 255), 1);
+        AppendTriangle(*frame, {i * 10, 0}, {i * 10 + 10, 0}, {i * 10, 10}, wxColour(255, 255, 255), "t", 1);
+    frame->MiseAJour();
     ASSERT_FALSE(frame->GetMyToolbar()->GetToolEnabled(ID_DRAW));
     frame->SetBgColor(10, 20, 30);
     frame->SetCurTrait(6);
@@ -389,8 +357,7 @@ TEST_F(FileCommandsTest, NewEmptiesTheSceneAndKeepsTheCurrentValues)
     EXPECT_EQ(frame->GetCurColor(), wxColour(7, 8, 9));
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(10, 20, 30)));
 
-    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    SendCommand(*frame, ID_DRAW);
+    StartDrawing(*frame);
     frame->AddPoint(0, 0);
     EXPECT_EQ(frame->GetTriangle(0)->GetNom(), wxString::Format("Triangle_%d", counter + 1))
         << "the name counter goes on after New";
@@ -402,8 +369,7 @@ TEST_F(FileCommandsTest, OpeningTenTrianglesStopsDrawing)
     for (int i = 0; i < 10; ++i)
         text += "t" + std::to_string(i) + "\n0 0 10 0 0 10 \n1 2 3 \n1 \n\n";
     WriteFile(Path("dix.tri"), text);
-    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    SendCommand(*frame, ID_DRAW);
+    StartDrawing(*frame);
 
     wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(Path("dix.tri")));
     EXPECT_EQ(frame->GetNumTri(), 10);

@@ -20,8 +20,6 @@ struct MouseTest : MainFrameTest
         ASSERT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetClientSize() == wxSize(width, height); }));
     }
 
-    void StartDrawing() { ::StartDrawing(*frame); }
-
     void Release(int x, int y) { SendCanvasMouse(*frame, wxEVT_LEFT_UP, x, y); }
     void Move(int x, int y) { SendCanvasMouse(*frame, wxEVT_MOTION, x, y); }
 };
@@ -46,7 +44,7 @@ const ConversionCase kConversions[] = {
 TEST_F(MouseTest, ThreeReleasesThroughTheEventTableDrawATriangle)
 {
     SetCanvasSize(400, 300);
-    StartDrawing();
+    StartDrawing(*frame);
     Release(100, 100);
     Move(300, 100);
     Release(300, 100);
@@ -65,7 +63,7 @@ TEST_F(MouseTest, ThreeReleasesThroughTheEventTableDrawATriangle)
 TEST_F(MouseTest, MotionsMoveOnlyTheFreeCorner)
 {
     SetCanvasSize(400, 300);
-    StartDrawing();
+    StartDrawing(*frame);
     Move(10, 10);
     EXPECT_EQ(frame->GetTriangle(0), nullptr) << "motion alone never starts a triangle";
 
@@ -87,7 +85,7 @@ TEST_F(MouseTest, WithDrawingOffReleasesAndMotionsChangeNothing)
     EXPECT_EQ(frame->GetTriangle(0), nullptr);
     EXPECT_EQ(frame->GetCurPoint(), 0);
 
-    StartDrawing();
+    StartDrawing(*frame);
     Release(200, 150);
     frame->GetMyToolbar()->ToggleTool(ID_DRAW, false);
     SendCommand(*frame, ID_DRAW);
@@ -109,7 +107,7 @@ TEST_F(MouseTest, RightClickAbandonsAConstruction)
             escape.StartOnce(50);
         opened = true;
     });
-    StartDrawing();
+    StartDrawing(*frame);
     Release(100, 100);
     SendCanvasMouse(*frame, wxEVT_RIGHT_DOWN, 5, 5);
     EXPECT_TRUE(opened);
@@ -126,7 +124,7 @@ TEST_F(MouseTest, PixelToSceneConversion)
         // Sized directly: the menu bar keeps the window wider than 101 pixels.
         canvas.SetSize(c.canvas);
         ASSERT_TRUE(WaitFor([&] { return canvas.GetClientSize() == c.canvas; }));
-        StartDrawing();
+        StartDrawing(*frame);
         Release(c.pixel.x, c.pixel.y);
         EXPECT_EQ(frame->GetTriangle(0)->GetPoint(1), c.scene)
             << c.canvas.x << " x " << c.canvas.y << " at " << c.pixel.x << ", " << c.pixel.y;

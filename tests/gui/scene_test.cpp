@@ -5,6 +5,7 @@
 #include <wx/toolbar.h>
 
 #include "guitest.h"
+#include "scenesetup.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 
@@ -38,13 +39,8 @@ struct SceneTest : MainFrameTest
     {
         for (const wxPoint& o : origins)
         {
-            auto t = std::make_unique<Triangle>();
-            t->SetPoint(1, o.x, o.y);
-            t->SetPoint(2, o.x + 40, o.y);
-            t->SetPoint(3, o.x, o.y + 40);
-            t->SetNom(wxString(wxUniChar('A' + frame->GetNumTri())));
-            frame->SetTriangle(frame->GetNumTri(), std::move(t));
-            frame->SetNumTri(frame->GetNumTri() + 1);
+            const std::string name(1, static_cast<char>('A' + frame->GetNumTri()));
+            AppendTriangle(*frame, o, o + wxPoint(40, 0), o + wxPoint(0, 40), *wxBLACK, name.c_str(), 0);
         }
     }
 
@@ -197,17 +193,8 @@ TEST_F(SceneTest, HitTestFindsTheTopmostTriangleStrictlyInside)
 {
     // A and B overlap; C and D share the edge from (100, 0) to (100, 40).
     AddNamed({{0, 0}, {10, 10}});
-    auto c = std::make_unique<Triangle>();
-    c->SetPoint(1, 60, 0);
-    c->SetPoint(2, 100, 0);
-    c->SetPoint(3, 100, 40);
-    frame->SetTriangle(2, std::move(c));
-    auto d = std::make_unique<Triangle>();
-    d->SetPoint(1, 100, 0);
-    d->SetPoint(2, 140, 0);
-    d->SetPoint(3, 100, 40);
-    frame->SetTriangle(3, std::move(d));
-    frame->SetNumTri(4);
+    AppendTriangle(*frame, {60, 0}, {100, 0}, {100, 40}, *wxBLACK, "C", 0);
+    AppendTriangle(*frame, {100, 0}, {140, 0}, {100, 40}, *wxBLACK, "D", 0);
 
     const struct
     {

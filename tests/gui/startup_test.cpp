@@ -275,8 +275,7 @@ TEST_F(StartupTest, ToolbarCommandHidesAndShowsTheToolbarAndStopsDrawing)
 {
     wxToolBar* toolbar = frame->GetMyToolbar();
     const int withToolbar = frame->GetCanvas()->GetClientSize().y;
-    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    SendCommand(*frame, ID_DRAW);
+    StartDrawing(*frame);
     frame->AddPoint(0, 0);
     frame->ValidatePoint();
 
@@ -314,8 +313,7 @@ TEST_F(StartupTest, ToolbarAcceleratorKeepsTheCheckMarkInStep)
 
 TEST_F(StartupTest, HelpCommandOpensTheContentsAndStopsDrawing)
 {
-    frame->GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    SendCommand(*frame, ID_DRAW);
+    StartDrawing(*frame);
     frame->AddPoint(0, 0);
     frame->ValidatePoint();
 

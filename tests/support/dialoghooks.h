@@ -41,7 +41,6 @@ struct DialogShown
     int thickness = -1;
     wxColour colour;
     wxString name;
-    bool seen = false;
 };
 
 // Fields typed into the properties dialog; the others are left alone.
@@ -82,10 +81,7 @@ protected:
     int OnInvoked(EpaisseurDialog* dialog) const override
     {
         if (shown)
-        {
             shown->thickness = dialog->GetItemSlider()->GetValue();
-            shown->seen = true;
-        }
         if (thickness >= 0)
             dialog->GetItemSlider()->SetValue(thickness);
         return dialog->GetItemSlider()->GetValue();
@@ -111,11 +107,8 @@ protected:
     {
         using namespace dialoghooks_detail;
         if (shown)
-        {
             shown->colour = SliderColour(dialog->GetItemRouge(), dialog->GetItemVert(),
                                          dialog->GetItemBleu());
-            shown->seen = true;
-        }
         if (colour.IsOk())
             SetSliders(colour, dialog->GetItemRouge(), dialog->GetItemVert(), dialog->GetItemBleu());
         return wxID_OK;
@@ -149,7 +142,6 @@ protected:
             shown->colour = SliderColour(dialog->GetItemRouge(), dialog->GetItemVert(),
                                          dialog->GetItemBleu());
             shown->name = dialog->GetItemNom()->GetValue();
-            shown->seen = true;
         }
         if (edit.name)
             dialog->GetItemNom()->SetValue(wxString::FromUTF8(edit.name));
@@ -192,19 +184,8 @@ private:
 template <>
 class wxExpectModal<VersionDialog> : public wxExpectModalBase<VersionDialog>
 {
-public:
-    explicit wxExpectModal(DialogShown* shown = nullptr) : shown(shown) {}
-
 protected:
-    int OnInvoked(VersionDialog*) const override
-    {
-        if (shown)
-            shown->seen = true;
-        return wxID_OK;
-    }
-
-private:
-    DialogShown* shown;
+    int OnInvoked(VersionDialog*) const override { return wxID_OK; }
 };
 
 // Lets each dialog run its real modal loop and, once it is on screen, runs

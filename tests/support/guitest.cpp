@@ -3,40 +3,47 @@
 #include <algorithm>
 
 #include <GL/gl.h>
-#include <wx/html/helpctrl.h>
 
-#include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
-CMainFrame* BuildMainFrame(DialogBuild build)
+namespace
 {
-    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
-    if (!frame->GetHelp()->Initialize("HELP"))
-    {
-        frame->Destroy();
-        throw std::runtime_error("the help book HELP is not in the working directory");
-    }
-    frame->CreateMyToolbar();
-    if (build == DialogBuild::Now)
-        frame->CreateMyDialogs();
-    else if (build == DialogBuild::AfterFirstFrame)
-        frame->CreateMyDialogsAfterFirstFrame();
+CMainFrame* Start(DialogBuild build, bool show)
+{
+    StartOptions options;
+    options.dialogs = build;
+    options.show = show;
+    wxString error;
+    CMainFrame* frame = StartKavoru(options, error);
+    if (!frame)
+        throw std::runtime_error(error.utf8_string());
     return frame;
 }
 
-CMainFrame* ShowMainFrame(CMainFrame* frame)
+CMainFrame* WaitOnScreen(CMainFrame* frame)
 {
-    frame->Show(true);
     if (!WaitFor([frame] { return frame->GetCanvas()->IsShownOnScreen(); }))
         throw std::runtime_error("the main window never came on screen");
     Flush();
     return frame;
 }
+} // namespace
+
+CMainFrame* BuildMainFrame(DialogBuild build)
+{
+    return Start(build, false);
+}
+
+CMainFrame* ShowMainFrame(CMainFrame* frame)
+{
+    frame->Show(true);
+    return WaitOnScreen(frame);
+}
 
 CMainFrame* StartMainFrame(DialogBuild build)
 {
-    return ShowMainFrame(BuildMainFrame(build));
+    return WaitOnScreen(Start(build, true));
 }
 
 std::vector<const void*> DeferredObjects(const CMainFrame& frame)
@@ -67,30 +74,6 @@ wxColour CanvasPixel(CMainFrame& frame, int x, int y)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(dx, dy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return wxColour(rgba[0], rgba[1], rgba[2]);
-}
-
-wxPoint SceneToPixel(CMainFrame& frame, int x, int y)
-{
-    const wxSize size = frame.GetCanvas()->GetClientSize();
-    return wxPoint(x + size.x / 2, size.y / 2 - y);
-}
-
-void SendCanvasMouse(CMainFrame& frame, int eventType, int x, int y)
-{
-    OpenGLCanvas& canvas = *frame.GetCanvas();
-    wxMouseEvent event(eventType);
-    event.SetEventObject(&canvas);
-    event.SetId(canvas.GetId());
-    event.m_x = x;
-    event.m_y = y;
-    canvas.GetEventHandler()->ProcessEvent(event);
-}
-
-void SendCommand(CMainFrame& frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.GetEventHandler()->ProcessEvent(event);
 }
 
 void MainFrameTest::SetUp()

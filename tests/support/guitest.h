@@ -9,6 +9,8 @@
 #include <wx/gdicmn.h>
 
 #include "eventwait.h"
+#include "frameinput.h"
+#include "main/startup.h"
 
 class CMainFrame;
 class wxWindow;
@@ -20,21 +22,15 @@ struct ToolkitAssertion : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// When the dialogs and context menus of a started main window are built.
-enum class DialogBuild
-{
-    Now,             // before the window is shown, so that every test finds them
-    AfterFirstFrame, // as the program's start-up does
-    OnFirstUse,      // never ahead: each command that needs them builds them
-};
-
-// Builds the main window as the program's start-up does, up to showing it.
+// Builds the main window through the program's start-up, up to showing it.
+// Throws when the start-up fails.
 CMainFrame* BuildMainFrame(DialogBuild build);
 
 // Shows a built main window and waits until it is on screen.
 CMainFrame* ShowMainFrame(CMainFrame* frame);
 
-// Both of the above.
+// The program's whole start-up, then waits until the window is on screen.
+// Dialogs built now, unless asked otherwise, so that every test finds them.
 CMainFrame* StartMainFrame(DialogBuild build = DialogBuild::Now);
 
 // The five dialogs and the two context menus, null until built: to tell
@@ -47,16 +43,6 @@ int CountBuilt(const CMainFrame& frame);
 // A pixel of the canvas, at window coordinates from its top-left corner, as
 // the last repaint drew it. Nothing is repainted here.
 wxColour CanvasPixel(CMainFrame& frame, int x, int y);
-
-// Scene coordinates to canvas window coordinates, the inverse of the mouse
-// conversion.
-wxPoint SceneToPixel(CMainFrame& frame, int x, int y);
-
-// Sends a mouse event of the given type through the canvas's event table.
-void SendCanvasMouse(CMainFrame& frame, int eventType, int x, int y);
-
-// Sends a menu command through the main window's event table.
-void SendCommand(CMainFrame& frame, int id);
 
 // A fixture with a started main window, destroyed after each test.
 class MainFrameTest : public ::testing::Test

@@ -32,13 +32,6 @@ inline Triangle& AppendTriangle(CMainFrame& frame, const wxPoint& a, const wxPoi
     return added;
 }
 
-// Presses "Dessiner" as the user does: the tool toggles, then its command.
-inline void StartDrawing(CMainFrame& frame)
-{
-    frame.GetMyToolbar()->ToggleTool(ID_DRAW, true);
-    SendCommand(frame, ID_DRAW);
-}
-
 // Left-button releases on the canvas at scene points.
 inline void ReleaseAt(CMainFrame& frame, std::initializer_list<wxPoint> points)
 {

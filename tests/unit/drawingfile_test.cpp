@@ -19,26 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace drawingfile
-{
-// Readable failure messages for whole drawings.
-void PrintTo(const Drawing& drawing, std::ostream* out)
-{
-    const auto colour = [out](const Rgb& c) { *out << c.red << ' ' << c.green << ' ' << c.blue; };
-    *out << "{bg ";
-    colour(drawing.background);
-    for (const TriangleData& t : drawing.triangles)
-    {
-        *out << " | \"" << t.name << "\"";
-        for (const Point& p : t.corners)
-            *out << " (" << p.x << ',' << p.y << ')';
-        *out << " rgb ";
-        colour(t.colour);
-        *out << " w " << t.thickness;
-    }
-    *out << '}';
-}
-} // namespace drawingfile
+#include "drawingprinter.h"
 
 namespace
 {
@@ -51,7 +32,7 @@ using drawingfile::TriangleData;
 
 // ------------------------------------------------------------ sample drawings
 
-Drawing WorkedExample()
+Drawing TwoTriangles()
 {
     Drawing drawing;
     drawing.background = {50, 50, 200};
@@ -62,7 +43,7 @@ Drawing WorkedExample()
     return drawing;
 }
 
-const std::string kWorkedExampleText = "2\n"
+const std::string kTwoTrianglesText = "2\n"
                                        "50 50 200 \n"
                                        "\n"
                                        "Triangle_1\n"
@@ -145,9 +126,9 @@ TEST(DrawingWriter, EmptySceneOnDefaultBackground)
     EXPECT_EQ(ToText(drawing), "0\n50 50 200 \n\n");
 }
 
-TEST(DrawingWriter, WorkedExampleWithNegativeCoordinates)
+TEST(DrawingWriter, TwoTrianglesWithNegativeCoordinates)
 {
-    EXPECT_EQ(ToText(WorkedExample()), kWorkedExampleText);
+    EXPECT_EQ(ToText(TwoTriangles()), kTwoTrianglesText);
 }
 
 TEST(DrawingWriter, RefusesMoreThanTenTrianglesAndWritesNothing)
@@ -186,7 +167,7 @@ private:
 
 TEST(DrawingWriter, ReportsAStreamThatFailsMidway)
 {
-    const std::size_t size = kWorkedExampleText.size();
+    const std::size_t size = kTwoTrianglesText.size();
     struct Case
     {
         const char* label;
@@ -207,8 +188,8 @@ TEST(DrawingWriter, ReportsAStreamThatFailsMidway)
         SCOPED_TRACE(c.label);
         FailingBuffer buffer(c.limit, c.failFlush);
         std::ostream out(&buffer);
-        EXPECT_EQ(drawingfile::Write(out, WorkedExample()), c.expected);
-        EXPECT_EQ(buffer.Accepted(), kWorkedExampleText.substr(0, c.limit));
+        EXPECT_EQ(drawingfile::Write(out, TwoTriangles()), c.expected);
+        EXPECT_EQ(buffer.Accepted(), kTwoTrianglesText.substr(0, c.limit));
     }
 }
 
@@ -230,7 +211,7 @@ TEST(DrawingReader, LayoutsReadAlike)
         std::string text;
     };
     const Case cases[] = {
-        {"line feeds, as written", kWorkedExampleText},
+        {"line feeds, as written", kTwoTrianglesText},
         {"carriage return and line feed",
          "2\r\n50 50 200 \r\n\r\nTriangle_1\r\n-120 40 35 150 60 -75 \r\n255 0 0 \r\n2 \r\n\r\n"
          "toit_rouge\r\n0 0 100 0 50 80 \r\n0 128 0 \r\n5 \r\n\r\n"},
@@ -247,10 +228,10 @@ TEST(DrawingReader, LayoutsReadAlike)
         {"plus signs and leading zeros",
          "+2 050 +50 0200 Triangle_1 -0120 +40 35 150 60 -75 255 -0 +0 2 toit_rouge "
          "00 0 100 0 50 80 0 128 0 000000000000000000000005"},
-        {"text after the last thickness", kWorkedExampleText + "3\n12abc \xFF -\n"},
-        {"junk right after the thickness's line end", kWorkedExampleText.substr(0, kWorkedExampleText.size() - 2) +
+        {"text after the last thickness", kTwoTrianglesText + "3\n12abc \xFF -\n"},
+        {"junk right after the thickness's line end", kTwoTrianglesText.substr(0, kTwoTrianglesText.size() - 2) +
                                                           "\nnot a number"},
-        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kWorkedExampleText},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kTwoTrianglesText},
         {"colour components outside 0 to 255",
          "2 306 -206 -56 Triangle_1 -120 40 35 150 60 -75 -1 256 512 2 toit_rouge "
          "0 0 100 0 50 80 2147483392 -128 -2147483648 5"},
@@ -260,7 +241,7 @@ TEST(DrawingReader, LayoutsReadAlike)
         SCOPED_TRACE(c.label);
         Drawing read = Prefilled();
         ASSERT_TRUE(FromText(c.text, read));
-        EXPECT_EQ(read, WorkedExample());
+        EXPECT_EQ(read, TwoTriangles());
     }
 }
 
@@ -579,8 +560,8 @@ private:
 TEST_F(DrawingFileOnDisk, SaveCreatesANewFileWithTheUsualPermissions)
 {
     const ScopedUmask umask(027);
-    ASSERT_TRUE(drawingfile::Save(PathOf("neuf.tri"), WorkedExample()));
-    EXPECT_EQ(Contents(PathOf("neuf.tri")), kWorkedExampleText);
+    ASSERT_TRUE(drawingfile::Save(PathOf("neuf.tri"), TwoTriangles()));
+    EXPECT_EQ(Contents(PathOf("neuf.tri")), kTwoTrianglesText);
     EXPECT_EQ(PermissionsOf(PathOf("neuf.tri")), 0640u);
     EXPECT_EQ(Snapshot().size(), 1u);
 }
@@ -589,8 +570,8 @@ TEST_F(DrawingFileOnDisk, SaveReplacesAFileAndKeepsItsPermissions)
 {
     WriteFile("dessin.tri", "old contents that are longer than the new ones " + std::string(500, '.'));
     ASSERT_EQ(::chmod(PathOf("dessin.tri").c_str(), 0604), 0);
-    ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri"), WorkedExample()));
-    EXPECT_EQ(Contents(PathOf("dessin.tri")), kWorkedExampleText);
+    ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri"), TwoTriangles()));
+    EXPECT_EQ(Contents(PathOf("dessin.tri")), kTwoTrianglesText);
     EXPECT_EQ(PermissionsOf(PathOf("dessin.tri")), 0604u);
     EXPECT_EQ(Snapshot().size(), 1u) << "a temporary file was left behind";
 }
@@ -605,7 +586,7 @@ TEST_F(DrawingFileOnDisk, SaveAndLoadRoundTripAFullTable)
 
 TEST_F(DrawingFileOnDisk, SaveKeepsUtf8NamesAndLoadConvertsLatin1Ones)
 {
-    Drawing drawing = WorkedExample();
+    Drawing drawing = TwoTriangles();
     drawing.triangles[0].name = "\xC3\x89toile_dor\xC3\xA9" "e";
     ASSERT_TRUE(drawingfile::Save(PathOf("utf8.tri"), drawing));
     EXPECT_NE(Contents(PathOf("utf8.tri")).find("\n\xC3\x89toile_dor\xC3\xA9" "e\n"), std::string::npos);
@@ -632,8 +613,8 @@ TEST_F(DrawingFileOnDisk, SaveThroughSymbolicLinksReplacesTheFileAndKeepsTheLink
     longRelative += "/liens/relais.tri";
     fs::create_symlink(longRelative, dir_ / "dessins/lien.tri");
 
-    ASSERT_TRUE(drawingfile::Save(PathOf("dessins/lien.tri"), WorkedExample()));
-    EXPECT_EQ(Contents(PathOf("vrais/dessin.tri")), kWorkedExampleText);
+    ASSERT_TRUE(drawingfile::Save(PathOf("dessins/lien.tri"), TwoTriangles()));
+    EXPECT_EQ(Contents(PathOf("vrais/dessin.tri")), kTwoTrianglesText);
     auto expected = Snapshot();
     EXPECT_EQ(expected["dessins/lien.tri"], "link to " + longRelative);
     EXPECT_EQ(expected["liens/relais.tri"], "link to " + PathOf("vrais/dessin.tri"));
@@ -643,14 +624,14 @@ TEST_F(DrawingFileOnDisk, SaveThroughSymbolicLinksReplacesTheFileAndKeepsTheLink
 TEST_F(DrawingFileOnDisk, SaveThroughADanglingLinkCreatesItsTarget)
 {
     fs::create_symlink("cible.tri", dir_ / "lien.tri");
-    ASSERT_TRUE(drawingfile::Save(PathOf("lien.tri"), WorkedExample()));
+    ASSERT_TRUE(drawingfile::Save(PathOf("lien.tri"), TwoTriangles()));
     EXPECT_TRUE(fs::is_symlink(dir_ / "lien.tri"));
-    EXPECT_EQ(Contents(PathOf("cible.tri")), kWorkedExampleText);
+    EXPECT_EQ(Contents(PathOf("cible.tri")), kTwoTrianglesText);
 }
 
 TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
 {
-    WriteFile("ancien.tri", kWorkedExampleText);
+    WriteFile("ancien.tri", kTwoTrianglesText);
     fs::create_directories(dir_ / "dossier.tri");
     WriteFile("dossier.tri/dedans.tri", "0 1 2 3");
     fs::create_symlink("boucle_b.tri", dir_ / "boucle_a.tri");
@@ -688,7 +669,7 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
 
 TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
 {
-    WriteFile("bon.tri", kWorkedExampleText);
+    WriteFile("bon.tri", kTwoTrianglesText);
     WriteFile("mauvais.tri", "2\n50 50 200 \n\nTriangle_1\n");
     fs::create_directories(dir_ / "dossier.tri");
     fs::create_symlink("absent.tri", dir_ / "lien_mort.tri");
@@ -712,7 +693,7 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
         SCOPED_TRACE(c.label);
         Drawing read = Prefilled();
         EXPECT_EQ(drawingfile::Load(c.path, read), c.expected);
-        EXPECT_EQ(read, c.expected == LoadResult::Ok ? WorkedExample() : Prefilled());
+        EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
     }
 }
 

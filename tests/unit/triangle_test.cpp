@@ -2,7 +2,11 @@
 
 #include <climits>
 
-#include "guitest.h"
+#include <gtest/gtest.h>
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
 #include "triangle/triangle.h"
 
 TEST(TriangleRecord, NumberingConstructorCountsAndDefaultConstructorDoesNot)

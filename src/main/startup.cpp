@@ -1,0 +1,45 @@
+#include "main/startup.h"
+
+#include <wx/app.h>
+#include <wx/html/helpctrl.h>
+
+#include "main/datafolder.h"
+#include "main/french.h"
+#include "mainframe/mainframe.h"
+
+void PrepareToolkit(wxApp* app)
+{
+    wxApp::SetInstance(app);
+    UseFrench();
+}
+
+CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
+{
+    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
+    if (!LoadHelpBook(*frame->GetHelp()))
+    {
+        error = "Cannot initialize the help system, aborting.";
+        frame->Destroy();
+        return nullptr;
+    }
+    frame->CreateMyToolbar();
+    switch (options.dialogs)
+    {
+    case DialogBuild::AfterFirstFrame:
+        // Nothing in the dialogs or the context menus can be reached before
+        // the window's first frame, and GTK takes a while to build them: they
+        // come just after that frame, or sooner if a command needs them.
+        frame->ScheduleMyDialogsAfterFirstFrame();
+        break;
+    case DialogBuild::Now:
+        frame->CreateMyDialogs();
+        break;
+    case DialogBuild::OnFirstUse:
+        break;
+    }
+    if (options.show)
+        frame->Show(true);
+    if (!options.drawing.empty())
+        frame->CallAfter(&CMainFrame::OpenDrawingAtStart, options.drawing);
+    return frame;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Kavoru's start-up, as the program, its tests and its benchmarks run it:
+// one path, so that a step added here reaches all three.
+
+#include <wx/string.h>
+
+class CMainFrame;
+class wxApp;
+
+// Makes `app` the application object and every toolkit text French. Comes
+// before the toolkit starts: the toolkit finds its catalogs through the
+// application object.
+void PrepareToolkit(wxApp* app);
+
+// When the dialogs and context menus of the main window are built.
+enum class DialogBuild
+{
+    AfterFirstFrame, // the program's own way: just after the window's first frame
+    Now,             // before the window is shown
+    OnFirstUse,      // never ahead: each command that needs them builds them
+};
+
+struct StartOptions
+{
+    wxString drawing; // opened once the window is up; empty for none
+    DialogBuild dialogs = DialogBuild::AfterFirstFrame;
+    bool show = true; // false: built, to be shown by the caller
+};
+
+// Builds the main window (the help book from the data folders, the
+// toolbar, the dialogs as `options` says) and shows it. Null, with `error`
+// set and nothing left behind, when the help book cannot be loaded.
+CMainFrame* StartKavoru(const StartOptions& options, wxString& error);
