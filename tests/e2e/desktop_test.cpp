@@ -253,7 +253,7 @@ TEST(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
     ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {"casse.tri"}, scratch.path, why)) << why;
     const Window box = app.WaitForWindow("Erreur");
     ASSERT_NE(box, 0u) << "no error box";
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(box) + " key Return").c_str()), 0);
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(box) + " key Return"));
     EXPECT_TRUE(Poll([&] { return !app.IsOnScreen(box); }, 5000));
     EXPECT_TRUE(app.IsOnScreen(app.MainWindow()));
     EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));

@@ -28,26 +28,6 @@ using namespace xprogram;
 
 namespace
 {
-// Runs xdotool with the arguments (already quoted for the shell); false when
-// it fails.
-bool Xdotool(const std::string& arguments)
-{
-    const fs::path said = fs::temp_directory_path() / ("kavoru-xdotool-" + std::to_string(getpid()));
-    const std::string command = "xdotool " + arguments + " >/dev/null 2>'" + said.string() + "'";
-    // Under load the X server may turn a connection away for a moment;
-    // xdotool then did nothing, and can be run again.
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        const bool done = std::system(command.c_str()) == 0;
-        const bool noDisplay = ReadFile(said).find("open display") != std::string::npos;
-        fs::remove(said);
-        if (done || !noDisplay)
-            return done;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-
 const Rgb kBlack{0, 0, 0};
 const char kOpenTitle[] = "Choisir un fichier";
 

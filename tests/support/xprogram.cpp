@@ -46,6 +46,24 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+bool Xdotool(const std::string& arguments)
+{
+    const fs::path said = fs::temp_directory_path() / ("kavoru-xdotool-" + std::to_string(getpid()));
+    const std::string command = "xdotool " + arguments + " >/dev/null 2>'" + said.string() + "'";
+    // Under load the X server may turn a connection away for a moment;
+    // xdotool then did nothing, and can be run again.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const bool done = std::system(command.c_str()) == 0;
+        const bool noDisplay = ReadFile(said).find("open display") != std::string::npos;
+        fs::remove(said);
+        if (done || !noDisplay)
+            return done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";

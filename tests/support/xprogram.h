@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 bool Poll(const std::function<bool()>& condition, int milliseconds);
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
+// Runs xdotool with the arguments (already quoted for the shell), as real
+// input to the X server; false when it fails.
+bool Xdotool(const std::string& arguments);
 
 struct Rgb
 {
