@@ -259,6 +259,31 @@ TEST(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
     EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));
 }
 
+// Without the help book anywhere (working directory, beside the program, its
+// prefix's data folder), the program says so in an error box and on standard
+// error, shows no main window, and ends with a failure once the box is closed.
+TEST(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
+{
+    Program app;
+    ASSERT_EQ(Connect(app), "");
+    Scratch scratch;
+    fs::create_directories(scratch.path / "bin");
+    const fs::path alone = scratch.path / "bin/kavoru";
+    fs::copy_file(std::getenv("KAVORU_PROGRAM"), alone);
+    std::string why;
+    ASSERT_TRUE(app.Launch(alone, {}, scratch.path, why)) << why;
+    const Window box = app.WaitForWindow("Kavoru Erreur", 15000);
+    ASSERT_NE(box, 0u) << "the error box never appeared";
+    EXPECT_EQ(app.FindWindow("Kavoru"), 0u) << "the main window must not be shown";
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(box) + " key Return"));
+    int status = 0;
+    ASSERT_TRUE(app.WaitForExit(status, 15000)) << "the program did not end once the box was dismissed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string errors = ReadFile(scratch.path / "stderr.txt");
+    EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), "Cannot initialize the help system, aborting.\n");
+}
+
 // --- An installation made by the build's own install step or package -------
 
 TEST(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)

@@ -1,13 +1,9 @@
 // Start-up: the main window, its menus and toolbar as the program shows
-// them, the shell's own commands, and a start without the help book.
+// them, and the shell's own commands.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -28,8 +24,6 @@
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
-
-extern char** environ;
 
 using StartupTest = MainFrameTest;
 
@@ -377,71 +371,4 @@ TEST(StartupDeferredBuild, ACommandBeforeTheBuildMakesWhatItNeedsOnce)
     EXPECT_EQ(DeferredObjects(*frame), before);
     frame->Destroy();
     Flush(20);
-}
-
-// --- A start without the help book: the real program in an empty folder ---
-
-namespace
-{
-std::string RunShell(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
-
-std::string VisibleWindow(const std::string& namePattern)
-{
-    return RunShell("xdotool search --onlyvisible --name '" + namePattern + "' 2>/dev/null | head -n 1");
-}
-} // namespace
-
-TEST(StartupWithoutHelp, ReportsTheErrorAndEndsWithoutAWindow)
-{
-    const char* program = std::getenv("KAVORU_PROGRAM");
-    ASSERT_NE(program, nullptr) << "KAVORU_PROGRAM names the built program";
-    char folder[] = "/tmp/kavoru-nohelp-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string errors = std::string(folder) + "/stderr.txt";
-    // A copy of the program alone: no help book in the working directory,
-    // beside the program, or in the data folder of its prefix.
-    const std::string bin = std::string(folder) + "/bin";
-    RunShell("mkdir -p '" + bin + "' && cp '" + program + "' '" + bin + "/kavoru'");
-    const std::string copy = bin + "/kavoru";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string script = std::string("cd '") + folder + "' && exec '" + copy + "'";
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    std::string box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = VisibleWindow("^Kavoru Erreur$")).empty(); }, 15000))
-        << "the error box never appeared";
-    EXPECT_EQ(VisibleWindow("^Kavoru$"), "") << "the main window must not be shown";
-    box.erase(box.find_last_not_of('\n') + 1);
-    RunShell("xdotool windowfocus --sync " + box + " key Return");
-
-    int status = 0;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 15000))
-        << "the program did not end once the box was dismissed";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-
-    FILE* file = std::fopen(errors.c_str(), "r");
-    ASSERT_NE(file, nullptr);
-    char line[256] = {};
-    std::fgets(line, sizeof line, file);
-    std::fclose(file);
-    EXPECT_STREQ(line, "Cannot initialize the help system, aborting.\n");
-    RunShell(std::string("rm -rf '") + folder + "'");
 }

@@ -142,6 +142,20 @@ bool Program::Connect(std::string& why)
 bool Program::Start(const std::string& program, const std::vector<std::string>& arguments,
                     const fs::path& folder, std::string& why)
 {
+    if (!Launch(program, arguments, folder, why))
+        return false;
+    if (!Poll([&] { return (mainWindow = FindWindow("Kavoru")) != 0; }, 20000))
+        why = "the main window never appeared";
+    else if (!Poll([&] { return FindCanvas(); }, 5000))
+        why = "no canvas in the main window";
+    else
+        return true;
+    return false;
+}
+
+bool Program::Launch(const std::string& program, const std::vector<std::string>& arguments,
+                     const fs::path& folder, std::string& why)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -163,13 +177,7 @@ bool Program::Start(const std::string& program, const std::vector<std::string>& 
         why = "cannot start " + program;
         return false;
     }
-    if (!Poll([&] { return (mainWindow = FindWindow("Kavoru")) != 0; }, 20000))
-        why = "the main window never appeared";
-    else if (!Poll([&] { return FindCanvas(); }, 5000))
-        why = "no canvas in the main window";
-    else
-        return true;
-    return false;
+    return true;
 }
 
 bool Program::WaitForExit(int& status, int milliseconds)

@@ -85,6 +85,9 @@ public:
     // window and its canvas; false, with a reason, when they never come.
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                const fs::path& folder, std::string& why);
+    // Starts it in the same way and returns at once, whatever it shows.
+    bool Launch(const std::string& program, const std::vector<std::string>& arguments,
+                const fs::path& folder, std::string& why);
     // Waits for the end of the program; false if it did not end in time.
     bool WaitForExit(int& status, int milliseconds);
     // Ends it at once, if it is still running.
