@@ -134,12 +134,23 @@ const char kDrawing[] = "2\n20 120 60 \n\n"
     return ::testing::AssertionFailure() << report;
 }
 
-std::string Connect(Program& app)
+// A program to start, connected to the display, and a scratch folder.
+class StartedProgram : public ::testing::Test
 {
-    std::string why;
-    return app.Connect(why) ? std::string() : why;
-}
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(app.Connect(why)) << why;
+    }
+
+    Program app;
+    Scratch scratch;
+};
 } // namespace
+
+using StartAnywhere = StartedProgram;
+using Installed = StartedProgram;
 
 // --- The command line, without any display ----------------------------------
 
@@ -197,11 +208,8 @@ TEST(CommandLine, AMistakeOpensNoWindow)
 
 // From an empty folder, a relocated prefix finds its data folder beside
 // bin/, and the drawing named by a relative path shows with the four images.
-TEST(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
+TEST_F(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
 {
-    Program app;
-    ASSERT_EQ(Connect(app), "");
-    Scratch scratch;
     const fs::path kavoru = MakePrefix(scratch.path / "ailleurs");
     const fs::path home = scratch.path / "maison";
     fs::create_directories(home);
@@ -214,11 +222,8 @@ TEST(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
 
 // The working directory comes first: its own toolbar image wins over the
 // installed one.
-TEST(StartAnywhere, TheWorkingDirectoryComesFirst)
+TEST_F(StartAnywhere, TheWorkingDirectoryComesFirst)
 {
-    Program app;
-    ASSERT_EQ(Connect(app), "");
-    Scratch scratch;
     const fs::path kavoru = MakePrefix(scratch.path / "prefix");
     const fs::path here = scratch.path / "ici";
     fs::create_directories(here);
@@ -243,11 +248,8 @@ TEST(StartAnywhere, TheWorkingDirectoryComesFirst)
 
 // A drawing that cannot be read is refused with Open's own message; the
 // window stays, with an empty drawing.
-TEST(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
+TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
 {
-    Program app;
-    ASSERT_EQ(Connect(app), "");
-    Scratch scratch;
     WriteFile(scratch.path / "casse.tri", "3\n50 50 200 \n\nA\n1 2 3 \n");
     std::string why;
     ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {"casse.tri"}, scratch.path, why)) << why;
@@ -262,11 +264,8 @@ TEST(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
 // Without the help book anywhere (working directory, beside the program, its
 // prefix's data folder), the program says so in an error box and on standard
 // error, shows no main window, and ends with a failure once the box is closed.
-TEST(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
+TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
 {
-    Program app;
-    ASSERT_EQ(Connect(app), "");
-    Scratch scratch;
     fs::create_directories(scratch.path / "bin");
     const fs::path alone = scratch.path / "bin/kavoru";
     fs::copy_file(std::getenv("KAVORU_PROGRAM"), alone);
@@ -286,13 +285,10 @@ TEST(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
 
 // --- An installation made by the build's own install step or package -------
 
-TEST(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)
+TEST_F(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)
 {
     const char* prefix = std::getenv("KAVORU_INSTALLED");
     ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
-    Program app;
-    ASSERT_EQ(Connect(app), "");
-    Scratch scratch;
     const fs::path drawing = scratch.path / "dessin à ouvrir.tri";
     WriteFile(drawing, kDrawing);
     const fs::path empty = scratch.path / "vide";

@@ -10,14 +10,15 @@
 #include "guitest.h"
 #include "realinput.h"
 
-// Waits until its dialog is modal and on screen, runs the action once, then
-// watches that the dialog goes away.
+// Waits until its dialog is modal and on screen, and a moment more, runs the
+// action once, then watches that the dialog goes away.
 class ModalDriver::Poller : public wxTimer
 {
 public:
-    Poller(wxDialog& dialog, std::function<void(wxDialog&)> action, int failCode,
+    Poller(wxDialog& dialog, std::function<void(wxDialog&)> action, int reactionMs, int failCode,
            std::vector<std::string>& errors)
-        : dialog(dialog), action(std::move(action)), failCode(failCode), errors(errors)
+        : dialog(dialog), action(std::move(action)), reactionMs(reactionMs), failCode(failCode),
+          errors(errors)
     {
         Start(10);
     }
@@ -26,16 +27,23 @@ public:
     {
         if (!dialog.IsModal())
         {
-            // Ended by its step, or not yet in its loop.
-            if (done)
+            // Ended by its action, or not yet in its loop.
+            if (acted)
                 Stop();
             return;
         }
-        if (!done)
+        if (!acted)
         {
             if (!dialog.IsShownOnScreen())
                 return;
-            done = true;
+            if (!seen)
+            {
+                seen = true;
+                watch.Start();
+            }
+            if (watch.Time() < reactionMs)
+                return;
+            acted = true;
             watch.Start();
             // The action may run a nested modal loop; keep this timer quiet
             // meanwhile so that it cannot re-enter.
@@ -56,13 +64,21 @@ public:
 private:
     wxDialog& dialog;
     std::function<void(wxDialog&)> action;
+    const int reactionMs;
     const int failCode;
     std::vector<std::string>& errors;
-    bool done = false;
+    bool seen = false;
+    bool acted = false;
     wxStopWatch watch;
 };
 
 ModalDriver::ModalDriver()
+{
+    Register();
+}
+
+ModalDriver::ModalDriver(Answerer answerer, int reactionMs, int stuckCode)
+    : answerer(std::move(answerer)), reactionMs(reactionMs), stuckCode(stuckCode)
 {
     Register();
 }
@@ -74,28 +90,40 @@ ModalDriver::~ModalDriver()
 
 int ModalDriver::Enter(wxDialog* dialog)
 {
+    int failCode = stuckCode;
+    Answer answer = answerer ? answerer(*dialog) : NextStep(*dialog, failCode);
+    if (answer.code == wxID_NONE)
+        pollers[dialog] =
+            std::make_unique<Poller>(*dialog, std::move(answer.action), reactionMs, failCode, errors);
+    return answer.code;
+}
+
+ModalDriver::Answer ModalDriver::NextStep(wxDialog& dialog, int& failCode)
+{
     const auto endAsUnexpected = [](wxDialog& d) { d.EndModal(kUnexpected); };
     if (steps.empty())
     {
-        errors.push_back(("unexpected dialog \"" + dialog->GetTitle() + "\"").utf8_string());
-        pollers.push_back(std::make_unique<Poller>(*dialog, endAsUnexpected, kUnexpected, errors));
-        return wxID_NONE;
+        errors.push_back(("unexpected dialog \"" + dialog.GetTitle() + "\"").utf8_string());
+        failCode = kUnexpected;
+        return Answer::OnScreen(endAsUnexpected);
     }
     Step step = std::move(steps.front());
     steps.pop_front();
-    if (!step.matches(*dialog))
+    if (!step.matches(dialog))
     {
-        errors.push_back(("dialog \"" + dialog->GetTitle() + "\" is not the one expected").utf8_string());
-        pollers.push_back(std::make_unique<Poller>(*dialog, endAsUnexpected, kUnexpected, errors));
-        return wxID_NONE;
+        errors.push_back(("dialog \"" + dialog.GetTitle() + "\" is not the one expected").utf8_string());
+        failCode = kUnexpected;
+        return Answer::OnScreen(endAsUnexpected);
     }
-    pollers.push_back(std::make_unique<Poller>(*dialog, std::move(step.action), kStuck, errors));
-    return wxID_NONE;
+    return Answer::OnScreen(std::move(step.action));
 }
 
 void ModalDriver::Exit(wxDialog* dialog)
 {
     codes.push_back(dialog->GetReturnCode());
+    // The dialog may be destroyed as soon as its loop ends: its poller goes
+    // with the loop.
+    pollers.erase(dialog);
 }
 
 ::testing::AssertionResult ModalDriver::AllDone() const
@@ -108,6 +136,13 @@ void ModalDriver::Exit(wxDialog* dialog)
     if (!steps.empty())
         failure << steps.size() << " expected dialog(s) never shown";
     return failure;
+}
+
+std::vector<std::string> ModalDriver::TakeErrors()
+{
+    std::vector<std::string> taken;
+    taken.swap(errors);
+    return taken;
 }
 
 void SendCloseBox(wxDialog& dialog)

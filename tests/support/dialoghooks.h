@@ -7,10 +7,13 @@
 // that the dialog's OK would give.
 //
 // ModalDriver lets a dialog run its real modal loop and acts inside it once
-// it is on screen: a real click, a real key, a close event.
+// it is on screen: a real click, a real key, a close event. It follows a list
+// of expected dialogs, or asks a function how to answer each dialog, which
+// may also end it at once (the random run's user).
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -188,17 +191,39 @@ protected:
     int OnInvoked(VersionDialog*) const override { return wxID_OK; }
 };
 
-// Lets each dialog run its real modal loop and, once it is on screen, runs
-// the next expected step in it. A dialog still open a few seconds after its
-// step is ended with kStuck, and one that no step expects with kUnexpected,
-// so that a test fails instead of hanging.
+// Lets dialogs run their real modal loop and acts in each once it is on
+// screen. Either each dialog is expected in turn (Then), or a function
+// answers every dialog as it opens. A dialog still open a few seconds after
+// its action is ended with the driver's stuck code, and one that no step
+// expects with kUnexpected, so that a test fails instead of hanging.
 class ModalDriver : public wxModalDialogHook
 {
 public:
     static constexpr int kStuck = -1000;
     static constexpr int kUnexpected = -1001;
 
+    // What to do with a dialog as it opens.
+    struct Answer
+    {
+        // Ends it at once with `code`: it never comes on screen.
+        static Answer Now(int code) { return Answer{code, {}}; }
+        // Lets it come on screen and runs the action (never empty) in it.
+        static Answer OnScreen(std::function<void(wxDialog&)> action)
+        {
+            return Answer{wxID_NONE, std::move(action)};
+        }
+
+        int code = wxID_NONE;
+        std::function<void(wxDialog&)> action;
+    };
+    using Answerer = std::function<Answer(wxDialog&)>;
+
+    // Expects the dialogs given with Then, one after the other.
     ModalDriver();
+    // Answers every dialog through `answerer`. A dialog left on screen is
+    // acted in `reactionMs` after it appears, as a person takes a moment, and
+    // ended with `stuckCode` if still open five seconds after its action.
+    ModalDriver(Answerer answerer, int reactionMs, int stuckCode);
     ~ModalDriver() override;
 
     // Expects the next modal dialog to be a D and runs the action in it.
@@ -221,6 +246,12 @@ public:
     // Every step ran on a dialog of its type and no other dialog appeared.
     ::testing::AssertionResult AllDone() const;
 
+    // What went wrong so far, taken out: for a run that goes on.
+    std::vector<std::string> TakeErrors();
+
+    // Dialogs running their own modal loop now (those left on screen).
+    bool AnyRunning() const { return !pollers.empty(); }
+
 protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
@@ -233,8 +264,13 @@ private:
     };
     class Poller;
 
+    Answer NextStep(wxDialog& dialog, int& failCode);
+
+    Answerer answerer;
+    int reactionMs = 0;
+    int stuckCode = kStuck;
     std::deque<Step> steps;
-    std::vector<std::unique_ptr<Poller>> pollers;
+    std::map<wxDialog*, std::unique_ptr<Poller>> pollers;
     std::vector<int> codes;
     std::vector<std::string> errors;
 };

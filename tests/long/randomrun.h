@@ -1,0 +1,63 @@
+#pragma once
+
+// What the parts of a random run share: the main window as it is now, the
+// seeded generators, the run's record and its first failure.
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runrecord.h"
+
+class CMainFrame;
+
+using Random = std::mt19937_64;
+
+int Uniform(Random& random, int low, int high);
+bool Chance(Random& random, double p);
+
+template <class T>
+const T& Pick(Random& random, const std::vector<T>& items)
+{
+    return items[static_cast<size_t>(Uniform(random, 0, static_cast<int>(items.size()) - 1))];
+}
+
+// How long and from which seed, from the environment:
+//   KAVORU_SEED=<n>            replays the run that printed this seed
+//   KAVORU_RANDOM_SECONDS=<s>  how long to run (120 by default)
+//   KAVORU_RANDOM_STEPS=<n>    stop after n steps, even within the time
+struct RunSettings
+{
+    unsigned long long seed = 0;
+    int seconds = 120;
+    long maxSteps = -1; // no limit: the time bounds the run
+
+    static RunSettings FromEnvironment();
+};
+
+struct RandomRun
+{
+    explicit RandomRun(RunRecord& record) : record(record) {}
+
+    void Seed(unsigned long long seed);
+    void Note(const std::string& what) { record.Note(what); }
+    // Keeps the first failure; the run ends after the step.
+    void Fail(const std::string& what);
+    // Fails the run if the main window's state is not one a user can reach.
+    void CheckInvariants(const std::string& when);
+
+    RunRecord& record;
+    CMainFrame* frame = nullptr; // a new one after Quitter
+    Random steps;                // the user's next action
+    Random answers;              // what the user does in menus and dialogs
+    std::string failure;
+
+    // For the summary at the end.
+    int dialogsAnswered = 0;
+    int saves = 0;
+    int opens = 0;
+    int fullTables = 0;
+};
+
+// The scene, for reports.
+std::string SceneText(const CMainFrame& frame);

@@ -1,0 +1,408 @@
+#include "randomuser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include "dialoghooks.h"
+#include "guitest.h"
+#include "mainframe/ids.h"
+#include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
+#include "randomrun.h"
+
+RandomUser::RandomUser(RandomRun& run, const ModalDriver& dialogs) : run(run), dialogs(dialogs)
+{
+}
+
+void RandomUser::StopMenus()
+{
+    popupKeys.Stop();
+    popupGuard.Stop();
+}
+
+void RandomUser::Watch()
+{
+    frameGone = false;
+    run.frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == run.frame)
+            frameGone = true;
+        event.Skip();
+    });
+    run.frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        event.Skip();
+        if (popupMenu ||
+            (event.GetMenu() != run.frame->GetMenuFond() && event.GetMenu() != run.frame->GetMenuTri()))
+            return;
+        popupMenu = event.GetMenu();
+        popupKeys.Run(40, [this] { TypeIntoPopup(); });
+        popupGuard.Run(5000, [this] {
+            if (popupMenu && popupMenu->GetWindow())
+            {
+                run.Fail("a context menu stayed open after its keys");
+                TypeKeys({WXK_ESCAPE, WXK_ESCAPE, WXK_ESCAPE, WXK_ESCAPE});
+            }
+        });
+    });
+}
+
+void RandomUser::CloseHelp()
+{
+    wxHtmlHelpFrame* help = run.frame->GetHelp()->GetFrame();
+    if (!help)
+        return;
+    help->Close(true);
+    if (!WaitFor([&] { return run.frame->GetHelp()->GetFrame() == nullptr; }, 3000))
+        run.Fail("the help window did not close");
+}
+
+// A canvas pixel: anywhere, inside a triangle, on a corner, or where the
+// pointer was before.
+wxPoint RandomUser::CanvasPoint()
+{
+    const wxSize size = run.frame->GetCanvas()->GetClientSize();
+    wxPoint pixel(Uniform(run.steps, 0, std::max(0, size.x - 1)),
+                  Uniform(run.steps, 0, std::max(0, size.y - 1)));
+    const int n = run.frame->GetNumTri();
+    const int kind = Uniform(run.steps, 0, 9);
+    if (kind < 3 && n > 0)
+    {
+        const Triangle& t = *run.frame->GetTriangle(Uniform(run.steps, 0, n - 1));
+        const wxPoint centre = (t.GetPoint(1) + t.GetPoint(2) + t.GetPoint(3)) / 3;
+        pixel = SceneToPixel(*run.frame, centre.x + Uniform(run.steps, -3, 3), centre.y + Uniform(run.steps, -3, 3));
+    }
+    else if (kind == 3 && n > 0)
+    {
+        const Triangle& t = *run.frame->GetTriangle(Uniform(run.steps, 0, n - 1));
+        const wxPoint corner = t.GetPoint(Uniform(run.steps, 1, 3));
+        pixel = SceneToPixel(*run.frame, corner.x, corner.y);
+    }
+    else if (kind == 4 && !usedPoints.empty())
+    {
+        pixel = Pick(run.steps, usedPoints);
+    }
+    pixel.x = std::clamp(pixel.x, 0, std::max(0, size.x - 1));
+    pixel.y = std::clamp(pixel.y, 0, std::max(0, size.y - 1));
+    if (usedPoints.size() < 50)
+        usedPoints.push_back(pixel);
+    else
+        usedPoints[static_cast<size_t>(Uniform(run.steps, 0, 49))] = pixel;
+    return pixel;
+}
+
+wxPoint RandomUser::OnScreen(const wxPoint& pixel)
+{
+    return run.frame->GetCanvas()->ClientToScreen(pixel);
+}
+
+// A real click elsewhere (the menu bar, the toolbar) would not be the
+// step that was chosen.
+bool RandomUser::OverCanvas(const wxPoint& pixel)
+{
+    return wxFindWindowAtPoint(OnScreen(pixel)) == run.frame->GetCanvas();
+}
+
+void RandomUser::SettleLayout()
+{
+    wxRect last = run.frame->GetCanvas()->GetScreenRect();
+    wxStopWatch watch;
+    while (watch.Time() < 1000)
+    {
+        Flush(40);
+        const wxRect now = run.frame->GetCanvas()->GetScreenRect();
+        if (now == last)
+            return;
+        last = now;
+    }
+}
+
+std::string RandomUser::Describe(const wxPoint& pixel)
+{
+    const wxPoint scene = run.frame->GetCanvas()->ToScene(pixel);
+    return "(" + std::to_string(scene.x) + ", " + std::to_string(scene.y) + ")";
+}
+
+// The keyboard goes to the window under the pointer: over the canvas, in
+// front.
+void RandomUser::FocusMainWindow()
+{
+    wxUIActionSimulator simulator;
+    const wxSize size = run.frame->GetCanvas()->GetClientSize();
+    simulator.MouseMove(OnScreen(wxPoint(size.x / 2, size.y / 2)));
+    run.frame->Raise();
+    run.frame->GetCanvas()->SetFocus();
+    Flush(20);
+}
+
+void RandomUser::TypeIntoPopup()
+{
+    static const std::vector<int> moves = {WXK_DOWN, WXK_DOWN, WXK_UP, WXK_RIGHT, WXK_LEFT};
+    std::vector<int> keys;
+    std::string text;
+    const int count = Uniform(run.answers, 0, 4);
+    for (int i = 0; i < count; ++i)
+        keys.push_back(Pick(run.answers, moves));
+    keys.push_back(Chance(run.answers, 0.6) ? WXK_RETURN : WXK_ESCAPE);
+    for (int key : keys)
+        text += key == WXK_DOWN     ? " Down"
+                : key == WXK_UP     ? " Up"
+                : key == WXK_RIGHT  ? " Right"
+                : key == WXK_LEFT   ? " Left"
+                : key == WXK_RETURN ? " Return"
+                                    : " Escape";
+    run.Note("  in the menu:" + text);
+    TypeKeys(keys);
+    popupKeys.Run(400, [this] { CloseLeftOpenMenu(); });
+}
+
+// Return on a submenu's item opens it; the user then leaves with Escape,
+// once no dialog is up. (A key that reaches a dialog before it is on
+// screen leaves GTK unable to show that dialog again.)
+void RandomUser::CloseLeftOpenMenu()
+{
+    if (!popupMenu || !popupMenu->GetWindow())
+        return;
+    if (!dialogs.AnyRunning())
+    {
+        run.Note("  in the menu: Escape Escape");
+        TypeKeys({WXK_ESCAPE, WXK_ESCAPE});
+    }
+    popupKeys.Run(400, [this] { CloseLeftOpenMenu(); });
+}
+
+void RandomUser::ReleaseOnCanvas()
+{
+    const wxPoint p = CanvasPoint();
+    if (Chance(run.steps, 0.5) || !OverCanvas(p))
+    {
+        run.Note("left release event at " + Describe(p));
+        SendCanvasMouse(*run.frame, wxEVT_LEFT_UP, p.x, p.y);
+        return;
+    }
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(OnScreen(p));
+    Flush(10);
+    const wxPoint q = CanvasPoint();
+    if (Chance(run.steps, 0.3) && OverCanvas(q))
+    {
+        // A drag: only the release counts, the motion drags the free corner.
+        run.Note("real drag from " + Describe(p) + " to " + Describe(q));
+        simulator.MouseDown();
+        simulator.MouseMove(OnScreen(q));
+        Flush(10);
+        simulator.MouseUp();
+    }
+    else
+    {
+        run.Note("real click at " + Describe(p));
+        simulator.MouseClick();
+    }
+    Flush(30);
+}
+
+void RandomUser::MoveOnCanvas()
+{
+    const wxPoint p = CanvasPoint();
+    if (Chance(run.steps, 0.5) || !OverCanvas(p))
+    {
+        run.Note("motion event to " + Describe(p));
+        SendCanvasMouse(*run.frame, wxEVT_MOTION, p.x, p.y);
+        return;
+    }
+    run.Note("real motion to " + Describe(p));
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(OnScreen(p));
+    Flush(20);
+}
+
+void RandomUser::PressDessiner()
+{
+    wxToolBar& tools = *run.frame->GetMyToolbar();
+    if (!tools.IsShown())
+    {
+        // The user brings the toolbar back to reach the tool.
+        run.Note("menu: Barre d'outils, to reach Dessiner");
+        run.frame->GetMenuBar()->Check(ID_TOOLBAR, true);
+        SendCommand(*run.frame, ID_TOOLBAR);
+        return;
+    }
+    if (!tools.GetToolEnabled(ID_DRAW))
+    {
+        run.Note("Dessiner is disabled");
+        return;
+    }
+    run.Note("Dessiner");
+    // As a click does: the tool toggles, then its command comes.
+    tools.ToggleTool(ID_DRAW, !tools.GetToolState(ID_DRAW));
+    SendCommand(*run.frame, ID_DRAW);
+}
+
+void RandomUser::RightClick()
+{
+    const wxPoint p = CanvasPoint();
+    if (!OverCanvas(p))
+    {
+        run.Note("no right click: the pointer would not be over the canvas");
+        return;
+    }
+    const wxPoint screen = OnScreen(p);
+    // Two presses close together in time and place make a double click,
+    // which opens no menu.
+    if (std::abs(screen.x - lastRightClick.x) <= 8 && std::abs(screen.y - lastRightClick.y) <= 8 &&
+        sinceRightClick.Time() < 600)
+        Flush(600 - sinceRightClick.Time());
+    lastRightClick = screen;
+    run.Note("real right click at " + Describe(p));
+    popupMenu = nullptr;
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screen);
+    Flush(20);
+    simulator.MouseDown(wxMOUSE_BTN_RIGHT);
+    simulator.MouseUp(wxMOUSE_BTN_RIGHT);
+    sinceRightClick.Start();
+    // The menu runs its own loop inside this wait and has closed when it
+    // returns.
+    if (!WaitFor([&] { return popupMenu != nullptr; }, 3000))
+        run.Fail("no context menu opened");
+    else if (!WaitFor([&] { return !popupMenu->GetWindow(); }, 5000))
+        run.Fail("the context menu stayed open");
+    popupKeys.Stop();
+    popupGuard.Stop();
+    popupMenu = nullptr;
+    Flush(20);
+}
+
+void RandomUser::MenuCommand()
+{
+    struct Command
+    {
+        int id;
+        const char* name;
+    };
+    static const std::vector<Command> commands = {
+        {ID_NEW, "Nouveau"},       {ID_OPEN, "Ouvrir"},
+        {ID_SAVE, "Enregistrer"},  {ID_TRAIT, "Epaisseur du trait"},
+        {ID_COLOR, "Couleur"},     {ID_BGCOLOR, "Couleur du fond"},
+        {ID_MANAGE, "Gestion des triangles"}, {ID_VERSION, "Version"},
+        {ID_TOOLBAR, "Barre d'outils"}, {ID_HELP, "Ouvrir l'aide"},
+    };
+    const Command& c = Pick(run.steps, commands);
+    // A disabled item cannot be chosen.
+    if (!run.frame->GetMenuBar()->IsEnabled(c.id))
+    {
+        run.Note(std::string("menu: ") + c.name + " is disabled");
+        return;
+    }
+    run.Note(std::string("menu: ") + c.name);
+    // Choosing a check item flips its mark before the command comes.
+    if (c.id == ID_TOOLBAR)
+        run.frame->GetMenuBar()->Check(ID_TOOLBAR, !run.frame->GetMenuBar()->IsChecked(ID_TOOLBAR));
+    SendCommand(*run.frame, c.id);
+}
+
+void RandomUser::Accelerator()
+{
+    static const std::vector<std::pair<char, const char*>> keys = {
+        {'n', "Ctrl-N"}, {'o', "Ctrl-O"}, {'s', "Ctrl-S"}, {'b', "Ctrl-B"}, {'f', "Ctrl-F"},
+        {'e', "Ctrl-E"}, {'c', "Ctrl-C"}, {'g', "Ctrl-G"}, {'v', "Ctrl-V"}, {'h', "Ctrl-H"}};
+    const auto& key = Pick(run.steps, keys);
+    run.Note(std::string("real key ") + key.second);
+    FocusMainWindow();
+    wxUIActionSimulator simulator;
+    simulator.Char(key.first, wxMOD_CONTROL);
+    Flush(60);
+}
+
+void RandomUser::PlainKeys()
+{
+    static const std::vector<std::pair<int, const char*>> keys = {
+        {WXK_ESCAPE, "Escape"}, {WXK_RETURN, "Return"}, {WXK_DOWN, "Down"}, {WXK_LEFT, "Left"},
+        {WXK_DELETE, "Delete"}, {WXK_SPACE, "Space"},   {'a', "a"},         {'z', "z"}};
+    const auto& key = Pick(run.steps, keys);
+    run.Note(std::string("real key ") + key.second);
+    FocusMainWindow();
+    TypeKeys({key.first});
+    Flush(30);
+}
+
+void RandomUser::Resize()
+{
+    const wxSize size(Uniform(run.steps, 300, 900), Uniform(run.steps, 300, 800));
+    run.Note("window size " + std::to_string(size.x) + " x " + std::to_string(size.y));
+    run.frame->SetSize(size);
+    WaitFor([&] { return run.frame->GetCanvas()->GetClientSize() == run.frame->GetClientSize(); }, 2000);
+    Flush(20);
+}
+
+void RandomUser::Quit()
+{
+    if (Chance(run.steps, 0.5))
+    {
+        run.Note("menu: Quitter");
+        SendCommand(*run.frame, ID_EXIT);
+    }
+    else
+    {
+        run.Note("real key Ctrl-W");
+        FocusMainWindow();
+        wxUIActionSimulator simulator;
+        simulator.Char('w', wxMOD_CONTROL);
+    }
+    if (!WaitFor([&] { return frameGone; }, 5000))
+        run.Fail("Quitter did not close the main window");
+}
+
+void RandomUser::OneStep()
+{
+    enum Action
+    {
+        kRelease,
+        kMove,
+        kDessiner,
+        kRightClick,
+        kMenu,
+        kAccelerator,
+        kKeys,
+        kResize,
+        kQuit
+    };
+    // The user's mood changes every few dozen steps: long spells of
+    // drawing fill the table, spells of menus and dialogs edit and file
+    // it, mixed ones interleave everything.
+    if (--moodStepsLeft <= 0)
+    {
+        mood = Uniform(run.steps, 0, 2);
+        moodStepsLeft = Uniform(run.steps, 20, 100);
+        run.Note(mood == 0 ? "mood: mixed" : mood == 1 ? "mood: drawing" : "mood: menus");
+    }
+    const bool drawing = run.frame->IsDrawing();
+    // Release, move, Dessiner, right click, menu, accelerator, keys, size, quit.
+    static const std::vector<double> kMixed = {26, 16, 12, 8, 14, 7, 3, 2, 0.3};
+    static const std::vector<double> kMenus = {10, 5, 5, 20, 30, 15, 5, 2, 0.5};
+    std::vector<double> weights = mood == 2 ? kMenus : kMixed;
+    if (mood == 1)
+        weights = {70, 15, drawing ? 1.0 : 30.0, 2, 1, 1, 1, 0.3, 0};
+    std::discrete_distribution<int> choose(weights.begin(), weights.end());
+    switch (choose(run.steps))
+    {
+    case kRelease: ReleaseOnCanvas(); break;
+    case kMove: MoveOnCanvas(); break;
+    case kDessiner: PressDessiner(); break;
+    case kRightClick: RightClick(); break;
+    case kMenu: MenuCommand(); break;
+    case kAccelerator: Accelerator(); break;
+    case kKeys: PlainKeys(); break;
+    case kResize: Resize(); break;
+    case kQuit: Quit(); break;
+    }
+}
+

@@ -1,0 +1,72 @@
+#pragma once
+
+// The random user at the main window: clicks, drags and motions on the
+// canvas, "Dessiner", right clicks answered in their menus, commands from the
+// menus and the keyboard, other keys, window sizes and Quitter, each step
+// chosen by the run's generator.
+
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/stopwatch.h>
+
+#include "realinput.h"
+
+class ModalDriver;
+class wxMenu;
+struct RandomRun;
+
+class RandomUser
+{
+public:
+    // `dialogs` tells when a dialog is up, which keys must not reach.
+    RandomUser(RandomRun& run, const ModalDriver& dialogs);
+
+    // Follows the main window just started: its end and its context menus.
+    void Watch();
+    // After Quitter, the window is gone; the run starts the program again.
+    bool FrameGone() const { return frameGone; }
+
+    void OneStep();
+
+    // The canvas takes its new place on screen a moment after the toolbar
+    // comes or goes or the window changes size.
+    void SettleLayout();
+    // The user closes the help window that a step opened.
+    void CloseHelp();
+    // No more keys for a context menu.
+    void StopMenus();
+
+private:
+    wxPoint CanvasPoint();
+    wxPoint OnScreen(const wxPoint& pixel);
+    bool OverCanvas(const wxPoint& pixel);
+    std::string Describe(const wxPoint& pixel);
+    void FocusMainWindow();
+    void TypeIntoPopup();
+    void CloseLeftOpenMenu();
+
+    void ReleaseOnCanvas();
+    void MoveOnCanvas();
+    void PressDessiner();
+    void RightClick();
+    void MenuCommand();
+    void Accelerator();
+    void PlainKeys();
+    void Resize();
+    void Quit();
+
+    RandomRun& run;
+    const ModalDriver& dialogs;
+    bool frameGone = false;
+
+    wxMenu* popupMenu = nullptr;
+    Later popupKeys;
+    Later popupGuard;
+    wxStopWatch sinceRightClick;
+    wxPoint lastRightClick;
+    std::vector<wxPoint> usedPoints;
+    int mood = 0;
+    int moodStepsLeft = 0;
+};
