@@ -1,5 +1,7 @@
 #include "drawingfile/drawingfile.h"
 
+#include "safefile/safefile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,6 +311,12 @@ LoadResult Load(const std::string& path, Drawing& drawing)
     if (!in)
         return LoadResult::CannotOpen;
     return Read(in, drawing) ? LoadResult::Ok : LoadResult::Malformed;
+}
+
+bool Save(const std::string& path, const Drawing& drawing)
+{
+    std::ostringstream out;
+    return Write(out, drawing) && safefile::Replace(path, out.str());
 }
 
 } // namespace drawingfile

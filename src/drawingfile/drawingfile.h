@@ -86,16 +86,9 @@ enum class LoadResult
 // Reads the drawing file at `path`; `drawing` changes only on Ok.
 LoadResult Load(const std::string& path, Drawing& drawing);
 
-// Writes the drawing to the file at `path` (or, through symbolic links, to the
-// file that they lead to, the links staying links); a missing file is created
-// with the mode that the umask gives. Saving over a file keeps what the file
-// is: owner, group, mode (setuid and setgid bits too), extended attributes and
-// ACLs, and its other hard-linked names. When it can, a temporary file in the
-// same folder is given all of that, flushed to disk and renamed over the old
-// file; otherwise the old file is rewritten in place, its bytes kept in memory
-// and written back if anything fails. A file that the user may not write is
-// refused before anything changes. Returns false on any failure, and then the
-// old file is as it was and no temporary file is left.
+// Writes the drawing to the file at `path` as safefile::Replace does: through
+// symbolic links, keeping what the file is, and on any failure returning
+// false with the old file as it was.
 bool Save(const std::string& path, const Drawing& drawing);
 
 } // namespace drawingfile

@@ -4,7 +4,7 @@
 
 #include "export/render.h"
 
-// Pictures of drawings written to files, complete or not at all.
+// Pictures of drawings, as the bytes of a picture file.
 namespace exportimage
 {
 
@@ -22,11 +22,8 @@ bool FormatFromPath(const std::string& path, Format& format);
 // The same from a format's own name ("png", "svg", "pdf", any case).
 bool FormatFromName(const std::string& name, Format& format);
 
-// Writes the picture to a new file in the folder of `path`, then renames it
-// over `path` once complete and on disk. PNG pixels match the canvas's; SVG
-// and PDF hold the same shapes, one pixel to one unit. Returns false on any
-// failure, and then `path` is as it was and no temporary file is left.
-bool WritePicture(const std::string& path, Format format, const drawingfile::Drawing& drawing,
-                  const View& view);
+// The picture's bytes in the format: PNG pixels match the canvas's; SVG and
+// PDF hold the same shapes, one pixel to one unit. False when Cairo fails.
+bool EncodePicture(Format format, const drawingfile::Drawing& drawing, const View& view, std::string& bytes);
 
 } // namespace exportimage

@@ -3,6 +3,9 @@
 // their sandbox to make previews.
 
 #include <getopt.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "drawingfile/drawingfile.h"
 #include "export/imagefile.h"
 #include "export/render.h"
+#include "safefile/safefile.h"
 
 namespace
 {
@@ -19,12 +23,14 @@ namespace
 constexpr int kExitFailure = 1; // the drawing or the picture
 constexpr int kExitUsage = 2;   // the command line
 constexpr int kLargestSide = 10000;
+const std::string kStandardOutput = "-"; // as IMAGE
 
 const char kHelp[] =
     "Utilisation : kavoru-export [OPTION]... DESSIN.tri IMAGE\n"
     "Enregistre l'image d'un dessin de Kavoru telle que Kavoru l'affiche : le fond,\n"
     "puis chaque triangle, rempli de sa couleur et entouré de noir.\n"
-    "Le format vient de l'extension d'IMAGE : .png, .svg ou .pdf.\n"
+    "Le format vient de l'extension d'IMAGE : .png, .svg ou .pdf. Avec « - » pour\n"
+    "IMAGE, l'image est écrite sur la sortie standard (en PNG sauf --format).\n"
     "\n"
     "  -t, --taille=LxH     taille de l'image en pixels, largeur x hauteur ; un seul\n"
     "                       nombre N donne N x N (par défaut 500x433, la vue de la\n"
@@ -40,7 +46,9 @@ const char kHelp[] =
     "  kavoru-export maison.tri maison.png\n"
     "  kavoru-export --cadrer --taille=256 maison.tri vignette.png\n"
     "\n"
-    "Une image existante n'est remplacée qu'une fois la nouvelle complète.\n"
+    "Une image existante n'est remplacée qu'une fois la nouvelle complète, et garde\n"
+    "son propriétaire, son groupe, ses droits et ses attributs ; le dessin lui-même\n"
+    "et les fichiers spéciaux sont refusés comme image.\n"
     "Code de sortie : 0 si l'image est enregistrée, 1 si le dessin est illisible\n"
     "ou l'image n'est pas enregistrable, 2 si la commande est mal formée.\n";
 
@@ -127,9 +135,65 @@ int ParseCommandLine(int argc, char** argv, Options& options)
         return UsageError("il faut un dessin et une image");
     options.drawing = argv[optind];
     options.image = argv[optind + 1];
-    if (!options.formatGiven && !exportimage::FormatFromPath(options.image, options.format))
+    if (!options.formatGiven && options.image != kStandardOutput &&
+        !exportimage::FormatFromPath(options.image, options.format))
         return UsageError("l'image " + options.image + " n'a pas l'extension .png, .svg ou .pdf");
     return -1;
+}
+
+// An IMAGE that names the drawing itself, by any name, would destroy it; one
+// that names a device, a FIFO or a folder is no place for a picture. Both are
+// refused before anything is written. Gives -1 to go on.
+int CheckImage(const Options& options)
+{
+    struct stat image{};
+    if (options.image == kStandardOutput || ::stat(options.image.c_str(), &image) != 0)
+        return -1; // a new picture
+    struct stat source{};
+    if (::stat(options.drawing.c_str(), &source) == 0 && source.st_dev == image.st_dev &&
+        source.st_ino == image.st_ino)
+    {
+        std::fprintf(stderr, "Le fichier %s est le dessin lui-même : son image le remplacerait.\n",
+                     options.image.c_str());
+        return kExitFailure;
+    }
+    if (!S_ISREG(image.st_mode))
+    {
+        std::fprintf(stderr, "Le fichier %s n'est pas un fichier ordinaire : l'image n'y est pas enregistrée.\n",
+                     options.image.c_str());
+        return kExitFailure;
+    }
+    return -1;
+}
+
+// Holds back the signals that end the program from the terminal or the
+// session while the picture replaces the old one, so that no temporary file
+// is left behind: a signal that came meanwhile ends the program just after.
+class SignalsHeld
+{
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+bool WriteImage(const std::string& image, const std::string& bytes)
+{
+    if (image == kStandardOutput)
+        return safefile::WriteAll(STDOUT_FILENO, bytes);
+    const SignalsHeld held;
+    return safefile::Replace(image, bytes);
 }
 
 int Export(const Options& options)
@@ -146,12 +210,19 @@ int Export(const Options& options)
     case drawingfile::LoadResult::Ok:
         break;
     }
+    const int refused = CheckImage(options);
+    if (refused >= 0)
+        return refused;
     const exportimage::View view =
         options.frame ? exportimage::FramedView(drawing, options.width, options.height, options.square)
                       : exportimage::CanvasView(options.width, options.height);
-    if (!exportimage::WritePicture(options.image, options.format, drawing, view))
+    std::string bytes;
+    if (!exportimage::EncodePicture(options.format, drawing, view, bytes) || !WriteImage(options.image, bytes))
     {
-        std::fprintf(stderr, "Le fichier %s n'est pas enregistrable.\n", options.image.c_str());
+        if (options.image == kStandardOutput)
+            std::fputs("L'image n'a pas pu être écrite sur la sortie standard.\n", stderr);
+        else
+            std::fprintf(stderr, "Le fichier %s n'est pas enregistrable.\n", options.image.c_str());
         return kExitFailure;
     }
     return EXIT_SUCCESS;

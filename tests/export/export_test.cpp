@@ -60,6 +60,8 @@ struct Limits
     bool ownEnvironment = false; // run with `environment` alone, as env -i
     std::vector<std::string> environment;
     std::string workingDirectory;
+    int umask = -1;      // the program's umask, when set
+    std::string outFile; // where its standard output goes, /dev/null otherwise
 };
 
 Limits AsUser(uid_t user)
@@ -100,8 +102,13 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& errFile
     {
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         dup2(err, 2);
-        const int none = open("/dev/null", O_WRONLY);
-        dup2(none, 1);
+        const int out = limits.outFile.empty() ? open("/dev/null", O_WRONLY)
+                                               : open(limits.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(out, 1);
+        if (limits.umask >= 0)
+            umask(static_cast<mode_t>(limits.umask));
+        // A program that blocks fails the test instead of hanging it.
+        alarm(60);
         const rlimit size{limits.fileSize, limits.fileSize};
         if (setrlimit(RLIMIT_FSIZE, &size) != 0)
             _exit(126);
@@ -494,6 +501,132 @@ TEST_F(ExportTest, ExistingPictureIsReplacedOnlyOnceTheNewOneIsComplete)
         EXPECT_EQ(OtherFiles().size(), 1u);
         fs::remove(image);
     }
+}
+
+// A picture named as the drawing itself, by whatever name, would destroy the
+// drawing: it is refused and the drawing stays byte for byte as it was.
+TEST_F(ExportTest, ThePictureCannotBeTheDrawingItself)
+{
+    fs::create_hard_link(drawing, folder / "lien-dur.png");
+    fs::create_symlink(drawing, folder / "lien.png");
+    fs::create_directory(folder / "sous");
+    for (const fs::path& image : {drawing, folder / "lien-dur.png", folder / "lien.png", folder / "sous/../dessin.tri"})
+    {
+        SCOPED_TRACE(image.string());
+        const Outcome outcome = Export({"--format", "png", drawing, image});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  "Le fichier " + image.string() + " est le dessin lui-même : son image le remplacerait.\n");
+        EXPECT_EQ(ReadFile(drawing), kDrawing);
+        EXPECT_TRUE(fs::is_symlink(folder / "lien.png"));
+    }
+}
+
+// "-" writes the picture to standard output; every other special file is
+// refused at once, without blocking, and a FIFO as the drawing too.
+TEST_F(ExportTest, StandardOutputAndSpecialFiles)
+{
+    const fs::path png = folder / "image.png";
+    ASSERT_EQ(Export({drawing, png}).status, 0);
+    Limits toFile;
+    toFile.outFile = (folder / "sortie").string();
+    Outcome outcome = Export({drawing, "-"}, toFile);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(toFile.outFile), ReadFile(png)) << "PNG unless told otherwise";
+    outcome = Export({"--format", "svg", drawing, "-"}, toFile);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(ReadFile(toFile.outFile).find("<svg"), std::string::npos);
+
+    ASSERT_EQ(mkfifo((folder / "tube.png").c_str(), 0644), 0);
+    for (const std::string& image : {std::string("/dev/null"), (folder / "tube.png").string()})
+    {
+        SCOPED_TRACE(image);
+        outcome = Export({"--format", "png", drawing, image});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  "Le fichier " + image + " n'est pas un fichier ordinaire : l'image n'y est pas enregistrée.\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(folder / "tube.png"));
+    ASSERT_EQ(mkfifo((folder / "tube.tri").c_str(), 0644), 0);
+    outcome = Export({folder / "tube.tri", folder / "autre.png"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Le fichier " + (folder / "tube.tri").string() + " est introuvable.\n");
+}
+
+// A picture exported again stays the file it was: its mode and owner, its
+// other names, and through a symbolic link the file it leads to. A new
+// picture gets the mode that the umask gives to 0666.
+TEST_F(ExportTest, ExportingAgainKeepsWhatThePictureIs)
+{
+    const auto mode = [](const fs::path& path) {
+        struct stat status{};
+        EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    Limits withUmask;
+    withUmask.umask = 027;
+    ASSERT_EQ(Export({drawing, folder / "neuve.png"}, withUmask).status, 0);
+    EXPECT_EQ(mode(folder / "neuve.png"), 0640u);
+    const std::string picture = ReadFile(folder / "neuve.png");
+
+    WriteFile(folder / "cible.png", "ancienne image");
+    fs::create_symlink("cible.png", folder / "lien.png");
+    ASSERT_EQ(Export({drawing, folder / "lien.png"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(folder / "lien.png"));
+    EXPECT_EQ(ReadFile(folder / "cible.png"), picture);
+
+    WriteFile(folder / "double.png", "ancienne image");
+    fs::create_hard_link(folder / "double.png", folder / "double-lien.png");
+    ASSERT_EQ(Export({drawing, folder / "double.png"}).status, 0);
+    EXPECT_EQ(ReadFile(folder / "double-lien.png"), picture);
+    EXPECT_EQ(fs::hard_link_count(folder / "double.png"), 2u);
+
+    WriteFile(folder / "privee.png", "ancienne image");
+    ASSERT_EQ(chmod((folder / "privee.png").c_str(), 0600), 0);
+    const bool root = geteuid() == 0;
+    if (root)
+    {
+        ASSERT_EQ(chown((folder / "privee.png").c_str(), 1000, 1000), 0);
+    }
+    ASSERT_EQ(Export({drawing, folder / "privee.png"}).status, 0);
+    EXPECT_EQ(ReadFile(folder / "privee.png"), picture);
+    EXPECT_EQ(mode(folder / "privee.png"), 0600u);
+    struct stat status{};
+    ASSERT_EQ(stat((folder / "privee.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, root ? 1000u : geteuid());
+}
+
+// Names of the longest length that the file system accepts are written to.
+TEST_F(ExportTest, PicturesOfTheLongestNameAreWritten)
+{
+    const fs::path image = folder / (std::string(255 - 4, 'i') + ".png");
+    for (const char* before : {"", "ancienne image"})
+    {
+        SCOPED_TRACE(*before ? "replaced" : "new");
+        if (*before)
+            WriteFile(image, before);
+        const Outcome outcome = Export({drawing, image});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(ReadFile(image).substr(1, 3), "PNG");
+    }
+}
+
+// A link that another user planted in a shared folder (/tmp) is not followed.
+TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the link must belong to another user";
+    WriteFile(folder / "important.png", "image d'un autre");
+    fs::create_directory(folder / "partage");
+    ASSERT_EQ(chmod((folder / "partage").c_str(), 01777), 0);
+    const fs::path link = folder / "partage" / "image.png";
+    fs::create_symlink(folder / "important.png", link);
+    ASSERT_EQ(lchown(link.c_str(), 1000, 1000), 0);
+    const Outcome outcome = Export({drawing, link});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Le fichier " + link.string() + " n'est pas enregistrable.\n");
+    EXPECT_EQ(ReadFile(folder / "important.png"), "image d'un autre");
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // The pictures that the README and the help book show are the program's own

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -567,6 +568,138 @@ TEST_F(SafeSave, NeverChangesTheUmaskEvenForAMoment)
     ::umask(old);
     EXPECT_GT(looks, 0);
     EXPECT_EQ(changes, 0) << "another thread saw the umask change";
+}
+
+} // namespace
+
+namespace
+{
+
+// The kernel's rule against links planted in shared folders such as /tmp,
+// kept whatever the machine's setting: in a sticky, world-writable folder, a
+// link is followed only when its owner is the user or the folder's owner.
+TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the links must belong to another user";
+    struct Case
+    {
+        const char* label;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, 0, kOtherUser, false},
+        {"the user's own link there", 01777, 0, 0, true},
+        {"the folder owner's link", 01777, kOtherUser, kOtherUser, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, 0, kOtherUser, true},
+        {"another user's link in a sticky folder that others may not write", 01755, 0, kOtherUser, true},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string folder = "partage" + std::to_string(++number);
+        Put("important" + std::to_string(number) + ".tri", 0, 0, 0644);
+        const fs::path important = PathOf("important" + std::to_string(number) + ".tri");
+        fs::create_directories(PathOf(folder));
+        const fs::path link = PathOf(folder + "/dessin.tri");
+        fs::create_symlink(important, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0) << std::strerror(errno);
+        ASSERT_EQ(::chown(PathOf(folder).c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
+
+        EXPECT_EQ(drawingfile::Save(link.string(), Sample()), c.followed);
+        EXPECT_EQ(Contents(important), c.followed ? TextOf(Sample()) : kOld);
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
+        EXPECT_EQ(Entries(PathOf(folder)), std::vector<std::string>{"dessin.tri"});
+    }
+}
+
+// Every name that the file system accepts can be saved to, whichever way the
+// file is written; the temporary and backup names never make it too long.
+TEST_F(SafeSave, NamesOfTheLongestLengthAreSaved)
+{
+    const std::string longest = std::string(255 - 4, 'n') + ".tri";
+    struct Case
+    {
+        const char* label;
+        bool exists;
+        bool hardLinked;
+    };
+    for (const Case& c : {Case{"a new file", false, false}, Case{"a replaced file", true, false},
+                          Case{"a file rewritten in place", true, true}})
+    {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(PathOf("long"));
+        fs::create_directories(PathOf("long"));
+        const fs::path target = PathOf("long/" + longest);
+        if (c.exists)
+            std::ofstream(target, std::ios::binary) << kOld;
+        if (c.hardLinked)
+            fs::create_hard_link(target, PathOf("long/autre.tri"));
+        EXPECT_TRUE(drawingfile::Save(target.string(), Sample()));
+        EXPECT_EQ(Contents(target), TextOf(Sample()));
+    }
+}
+
+// Only a regular file is saved over: a FIFO (or a device) put in the file's
+// place is refused at once, without blocking, and left as it is.
+TEST_F(SafeSave, AFifoIsRefusedAndKept)
+{
+    const fs::path fifo = PathOf("tube.tri");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(drawingfile::Save(fifo.string(), Sample()));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"tube.tri"});
+}
+
+// A file rewritten in place has its old bytes in "NAME~" while it is
+// rewritten (the crash test shows when); a "NAME~" already there may be the
+// backup of an earlier crash, and is left as it is.
+TEST_F(SafeSave, AnExistingBackupIsLeftAlone)
+{
+    Put("dessin.tri", kOtherUser, kOtherGroup, 0664);
+    fs::create_hard_link(PathOf("dessin.tri"), PathOf("autre.tri"));
+    std::ofstream(PathOf("dessin.tri~"), std::ios::binary) << "la sauvegarde d'avant";
+    ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
+    EXPECT_EQ(Contents(PathOf("autre.tri")), TextOf(Sample()));
+    EXPECT_EQ(Contents(PathOf("dessin.tri~")), "la sauvegarde d'avant");
+    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"autre.tri", "dessin.tri", "dessin.tri~"}));
+}
+
+// A new file gets what any new file of its folder gets from a program that
+// creates it with mode 0666: the umask's mode, or the folder's default ACL.
+TEST_F(SafeSave, ANewFileGetsTheModeOfTheUmaskOrTheFoldersDefaultAcl)
+{
+    fs::create_directories(PathOf("heritage"));
+    const std::string acl = AclGivingUser1000ReadWrite();
+    ASSERT_EQ(::setxattr(PathOf("heritage").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    struct Case
+    {
+        const char* folder;
+        mode_t umask;
+    };
+    for (const Case& c : {Case{".", 022}, Case{".", 027}, Case{".", 077}, Case{".", 0}, Case{"heritage", 077}})
+    {
+        std::ostringstream label;
+        label << c.folder << ", umask 0" << std::oct << c.umask;
+        SCOPED_TRACE(label.str());
+        const fs::path saved = PathOf(std::string(c.folder) + "/neuf.tri");
+        const fs::path model = PathOf(std::string(c.folder) + "/modele");
+        const mode_t old = ::umask(c.umask);
+        const bool done = drawingfile::Save(saved.string(), Sample());
+        ::close(::open(model.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+        ::umask(old);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(StateOf(saved).mode, StateOf(model).mode);
+        EXPECT_EQ(Attributes(saved), Attributes(model));
+        fs::remove(saved);
+        fs::remove(model);
+    }
 }
 
 } // namespace

@@ -1,18 +1,13 @@
-// Saving a drawing over a file while keeping what the file is.
-//
-// The normal way is crash-safe: the drawing goes to a temporary file in the
-// same folder, which is given the old file's owner, group, mode and extended
-// attributes (ACLs among them), flushed to disk, and renamed over the old one,
-// so that a crash leaves either the old file or the new one. That is done only
-// when the old file has a single name and every one of its attributes could be
-// given to the new file. Otherwise (other hard links, another owner that only
-// root could give, a group the user is not in, a folder the user may not
-// write, an attribute that cannot be copied) the old file is rewritten in
-// place, with its bytes kept in memory and written back if anything fails.
-// This follows GLib's local file replace, except that GLib keeps what it can
-// of the extended attributes while this falls back to writing in place.
+// How a file is replaced. The normal way is crash-safe: the bytes go to a
+// temporary file in the same folder, created readable by its owner alone,
+// which is then given the old file's owner, group, mode and extended
+// attributes (ACLs among them), flushed to disk, and renamed over the old
+// one, so that a crash leaves either the old file or the new one. That is done
+// only when the old file has a single name and every one of its attributes
+// could be given to the new file. Otherwise the old file is rewritten in
+// place, after its bytes are flushed to a backup beside it.
 
-#include "drawingfile/drawingfile.h"
+#include "safefile/safefile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +24,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace drawingfile
+namespace safefile
 {
 namespace
 {
@@ -65,20 +59,21 @@ private:
     int fd_ = -1;
 };
 
-// A name that no file in the folder is likely to have; O_EXCL makes sure.
+// A name that no file in the folder is likely to have; O_EXCL makes sure. Its
+// length is fixed, so that it fits wherever the target's name does.
 std::string UniqueName(const std::string& folder)
 {
     static std::atomic<std::uint64_t> counter{0};
     std::uint64_t value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                           (static_cast<std::uint64_t>(::getpid()) << 32) ^
                           (++counter * 0x9E3779B97F4A7C15u);
-    std::string name = folder + "/.kavoru-save-";
+    std::string name = folder + "/.kavoru-";
     for (int i = 0; i < 10; ++i, value /= 36)
         name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
     return name;
 }
 
-// A temporary file that is removed unless it has taken the target's place.
+// A new file that is removed unless it has taken another's place.
 class TempFile
 {
 public:
@@ -119,6 +114,21 @@ public:
         return true;
     }
 
+    // The same, but never over an existing file.
+    bool RenameToNew(const std::string& target)
+    {
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        {
+            // A file system without the flag: look first.
+            struct stat status{};
+            if ((errno != EINVAL && errno != ENOSYS) || ::lstat(target.c_str(), &status) == 0 || errno != ENOENT)
+                return false;
+            return RenameTo(target);
+        }
+        path_.clear();
+        return true;
+    }
+
 private:
     UniqueFd fd_;
     std::string path_;
@@ -149,6 +159,18 @@ bool ReadLink(const std::string& path, std::string& contents)
     return false;
 }
 
+// The kernel's protected_symlinks rule: in a sticky, world-writable folder
+// (/tmp), a link is followed only by its owner or when the folder's owner
+// made it, so that another user cannot plant a name that leads elsewhere.
+bool MayFollow(const std::string& link, const struct stat& linkStatus)
+{
+    struct stat folder{};
+    if (::stat(ParentFolder(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
 // Follows symbolic links from `path` to the file that they lead to, which may
 // not exist yet. Only the last component matters: rename() replaces a link
 // itself, not what it points to.
@@ -170,30 +192,16 @@ bool ResolveLinks(const std::string& path, std::string& target)
             return true;
         }
         std::string link;
-        if (!ReadLink(current, link) || link.empty())
+        if (!MayFollow(current, status) || !ReadLink(current, link) || link.empty())
             return false;
         current = link.front() == '/' ? link : ParentFolder(current) + '/' + link;
     }
     return false;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a folder;
-// the new file is in place by then, so this is done on a best-effort basis.
+// Makes a rename or a removal itself durable. Some file systems cannot sync a
+// folder; the new file is in place by then, so this is done on a best-effort
+// basis.
 void SyncFolder(const std::string& folder)
 {
     const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -203,7 +211,7 @@ void SyncFolder(const std::string& folder)
 
 // ---------------------------------------------------------------- the old file
 
-// The file being saved over, opened without being changed.
+// The file being replaced, opened without being changed.
 struct Original
 {
     UniqueFd fd;
@@ -284,10 +292,10 @@ bool GetAttribute(int fd, const std::string& name, std::vector<char>& value)
     }
 }
 
-// Gives the new file exactly the old one's extended attributes, ACLs
-// included: a folder's default ACL may have given the new file some of its
-// own, which go. Only the attributes that this user can see are copied, as
-// any program that copies a file can.
+// Gives a file exactly another's extended attributes, ACLs included: a
+// folder's default ACL may have given it some of its own, which go. Only the
+// attributes that this user can see are copied, as any program that copies a
+// file can.
 bool CopyAttributes(int from, int to)
 {
     std::vector<std::string> wanted;
@@ -309,19 +317,30 @@ bool CopyAttributes(int from, int to)
     return true;
 }
 
-// Gives the new file the old one's owner, group, mode and extended
-// attributes; false when any of them could not be given. Called once the data
-// are written, since a write by an ordinary user clears the setuid bit.
-bool GiveAttributes(const Original& original, int fd)
+// Gives file `to` the owner, group, mode and extended attributes of `from`,
+// whose status is `old`; false when any of them could not be given. Called
+// once the data are written, since a write by an ordinary user clears the
+// setuid bit.
+bool GiveAttributes(int from, const struct stat& old, int to)
 {
-    const struct stat& old = original.status;
     // fchown clears the setuid and setgid bits, so fchmod comes after it; an
     // ordinary user's fchmod drops setgid silently for a group they are not in,
     // which the final check catches.
     struct stat result{};
-    return ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fchmod(fd, old.st_mode & 07777) == 0 &&
-           CopyAttributes(original.fd.Get(), fd) && ::fstat(fd, &result) == 0 && result.st_uid == old.st_uid &&
+    return ::fchown(to, old.st_uid, old.st_gid) == 0 && ::fchmod(to, old.st_mode & 07777) == 0 &&
+           CopyAttributes(from, to) && ::fstat(to, &result) == 0 && result.st_uid == old.st_uid &&
            result.st_gid == old.st_gid && (result.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Gives a temporary file, created readable by its owner alone, what a new
+// file of the folder gets: the mode that the umask or the folder's default
+// ACL gives to 0666, and that ACL. An empty file made for the purpose shows
+// it, so the kernel decides and the umask is never read or set.
+bool GiveNewFileAttributes(const std::string& folder, int to)
+{
+    const TempFile model(folder, 0666);
+    struct stat status{};
+    return model.IsOpen() && ::fstat(model.Fd(), &status) == 0 && GiveAttributes(model.Fd(), status, to);
 }
 
 enum class Outcome
@@ -331,23 +350,27 @@ enum class Outcome
     KeepInPlace, // the new file could not be given all that the old one is
 };
 
-// Writes the text to a temporary file and renames it over `target`. Without
-// an original, the new file takes the mode that the umask gives.
-Outcome ReplaceByRename(const std::string& target, const std::string& text, const Original* original)
+// Writes the bytes to a temporary file and renames it over `target`. Without
+// an original, the new file takes what a new file of the folder gets.
+Outcome ReplaceByRename(const std::string& target, const std::string& bytes, const Original* original)
 {
     const std::string folder = ParentFolder(target);
-    TempFile temp(folder, original ? 0600 : 0666);
+    TempFile temp(folder, 0600);
     if (!temp.IsOpen())
         return original ? Outcome::KeepInPlace : Outcome::Failed;
-    if (!WriteAll(temp.Fd(), text))
+    if (!WriteAll(temp.Fd(), bytes))
         return Outcome::Failed;
-    if (original && !GiveAttributes(*original, temp.Fd()))
+    if (original && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()))
         return Outcome::KeepInPlace;
+    if (!original && !GiveNewFileAttributes(folder, temp.Fd()))
+        return Outcome::Failed;
     if (::fsync(temp.Fd()) != 0 || !temp.Close() || !temp.RenameTo(target))
         return Outcome::Failed;
     SyncFolder(folder);
     return Outcome::Saved;
 }
+
+// ------------------------------------------------------- rewriting in place
 
 // The largest file whose bytes are kept in memory to rewrite it in place.
 constexpr off_t kMaxKeptBytes = 64 << 20;
@@ -380,44 +403,98 @@ bool Overwrite(int fd, const std::string& bytes)
            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
+// The old bytes of a file rewritten in place, on disk beside it as "NAME~"
+// (the desktop's own name for a backup) for as long as the file may be half
+// written, so that a crash in the middle of the rewrite loses nothing. Made
+// only where the folder allows it and no "NAME~" is there already: that one
+// may be the backup left by an earlier crash, still to be recovered.
+class Backup
+{
+public:
+    Backup(const std::string& target, const std::string& old, const Original& original)
+    {
+        const std::string folder = ParentFolder(target);
+        TempFile temp(folder, 0600);
+        if (!temp.IsOpen() || !WriteAll(temp.Fd(), old))
+            return;
+        // Owned and readable as the file itself where this user may give it
+        // the file's owner; otherwise it stays readable by this user alone.
+        if (::fchown(temp.Fd(), original.status.st_uid, original.status.st_gid) == 0)
+            ::fchmod(temp.Fd(), original.status.st_mode & 0666);
+        if (::fsync(temp.Fd()) != 0 || !temp.Close() || !temp.RenameToNew(target + '~'))
+            return;
+        SyncFolder(folder);
+        path_ = target + '~';
+    }
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    // The file holds whole bytes again, old or new: the backup goes.
+    void Discard()
+    {
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+        path_.clear();
+    }
+
+private:
+    std::string path_;
+};
+
 // Rewrites the old file itself, which keeps its inode and so everything about
 // it. On failure the old bytes are written back.
-bool RewriteInPlace(const std::string& target, const std::string& text, Original& original)
+bool RewriteInPlace(const std::string& target, const std::string& bytes, Original& original)
 {
     std::string old;
     if (!original.readable || !ReadAll(original.fd.Get(), original.status.st_size, old))
         return false; // with no copy to restore, nothing is risked
-    if (!Overwrite(original.fd.Get(), text))
+    Backup backup(target, old, original);
+    if (!Overwrite(original.fd.Get(), bytes))
     {
-        Overwrite(original.fd.Get(), old);
+        if (Overwrite(original.fd.Get(), old))
+            backup.Discard();
         return false;
     }
     if (!original.fd.Close())
     {
         // The descriptor is gone even when close() fails.
         const UniqueFd again(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (again.IsOpen())
-            Overwrite(again.Get(), old);
+        if (again.IsOpen() && Overwrite(again.Get(), old))
+            backup.Discard();
         return false;
     }
+    backup.Discard();
     return true;
 }
 
 } // namespace
 
-bool Save(const std::string& path, const Drawing& drawing)
+bool WriteAll(int fd, const std::string& bytes)
 {
-    std::ostringstream out;
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool Replace(const std::string& path, const std::string& bytes)
+{
     std::string target;
-    if (path.empty() || !Write(out, drawing) || !ResolveLinks(path, target))
+    if (path.empty() || !ResolveLinks(path, target))
         return false;
-    const std::string text = out.str();
 
     Original original;
     switch (OpenOriginal(target, original))
     {
     case OpenResult::Missing:
-        return ReplaceByRename(target, text, nullptr) == Outcome::Saved;
+        return ReplaceByRename(target, bytes, nullptr) == Outcome::Saved;
     case OpenResult::Refused:
         return false;
     case OpenResult::Opened:
@@ -425,11 +502,11 @@ bool Save(const std::string& path, const Drawing& drawing)
     }
     if (original.status.st_nlink == 1)
     {
-        const Outcome outcome = ReplaceByRename(target, text, &original);
+        const Outcome outcome = ReplaceByRename(target, bytes, &original);
         if (outcome != Outcome::KeepInPlace)
             return outcome == Outcome::Saved;
     }
-    return RewriteInPlace(target, text, original);
+    return RewriteInPlace(target, bytes, original);
 }
 
-} // namespace drawingfile
+} // namespace safefile
