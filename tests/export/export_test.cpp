@@ -25,6 +25,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "picturecheck.h"
+#include "runner.h"
 
 extern char** environ;
 
@@ -64,10 +65,11 @@ struct Limits
     std::string outFile; // where its standard output goes, /dev/null otherwise
 };
 
-Limits AsUser(uid_t user)
+// An ordinary user: under root the user 65534, otherwise the runner itself.
+Limits AsOrdinaryUser()
 {
     Limits limits;
-    limits.user = user;
+    limits.user = runner::IsRoot() ? runner::kNobody : 0;
     return limits;
 }
 
@@ -468,14 +470,16 @@ TEST_F(ExportTest, UnwritablePictureGivesAMessageAndLeavesNothing)
     EXPECT_EQ(outcome.err, "Le fichier " + missing.string() + " n'est pas enregistrable.\n");
 
     const fs::path locked = folder / "image.svg";
-    outcome = Export({drawing, locked}, AsUser(65534));
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    outcome = Export({drawing, locked}, AsOrdinaryUser());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "Le fichier " + locked.string() + " n'est pas enregistrable.\n");
     EXPECT_TRUE(OtherFiles().empty());
 
     // The same user may write where the folder lets them.
     fs::permissions(folder, fs::perms::all);
-    outcome = Export({drawing, locked}, AsUser(65534));
+    outcome = Export({drawing, locked}, AsOrdinaryUser());
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"image.svg"});
 }
@@ -614,8 +618,7 @@ TEST_F(ExportTest, PicturesOfTheLongestNameAreWritten)
 // A link that another user planted in a shared folder (/tmp) is not followed.
 TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root: the link must belong to another user";
+    SKIP_UNLESS_ROOT("the link must belong to another user");
     WriteFile(folder / "important.png", "image d'un autre");
     fs::create_directory(folder / "partage");
     ASSERT_EQ(chmod((folder / "partage").c_str(), 01777), 0);
@@ -708,7 +711,11 @@ TEST_F(InstallTest, ThumbnailerRunsTheInstalledProgramWithoutDisplayOrHome)
     // found through PATH.
     const fs::path output = folder / "sortie" / "vignette.png";
     fs::create_directory(output.parent_path());
-    ASSERT_EQ(chown(output.parent_path().c_str(), 65534, 65534), 0);
+    const Limits user = AsOrdinaryUser();
+    if (runner::IsRoot())
+    {
+        ASSERT_EQ(chown(output.parent_path().c_str(), runner::kNobody, runner::kNogroup), 0);
+    }
     std::vector<std::string> argv;
     std::istringstream words(EntryValue(entry, "Exec"));
     for (std::string word; words >> word;)
@@ -726,8 +733,7 @@ TEST_F(InstallTest, ThumbnailerRunsTheInstalledProgramWithoutDisplayOrHome)
     ASSERT_EQ(argv[0], "kavoru-export");
     argv[0] = (prefix / "bin" / argv[0]).string(); // what PATH=<prefix>/bin finds
 
-    Limits sandbox;
-    sandbox.user = 65534;
+    Limits sandbox = user;
     sandbox.ownEnvironment = true;
     sandbox.environment = {"PATH=" + (prefix / "bin").string()};
     sandbox.workingDirectory = "/";

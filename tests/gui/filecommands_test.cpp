@@ -20,6 +20,7 @@
 
 #include "drawingprinter.h"
 #include "guitest.h"
+#include "runner.h"
 #include "scenesetup.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -114,16 +115,28 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Acts as the unprivileged user 65534 for as long as it lives: the tests run
-// as root, which ignores permissions. Only the effective ids change, so that
-// root can take its own back.
-class AsNobody
+// Acts as an ordinary user for as long as it lives: under root, which ignores
+// permissions, as the user 65534; an ordinary runner already is one. Only the
+// effective ids change, so that root can take its own back.
+class AsOrdinaryUser
 {
 public:
-    AsNobody() { EXPECT_TRUE(setegid(65534) == 0 && seteuid(65534) == 0) << "the tests must run as root"; }
-    ~AsNobody() { EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0); }
-    AsNobody(const AsNobody&) = delete;
-    AsNobody& operator=(const AsNobody&) = delete;
+    AsOrdinaryUser()
+    {
+        if (runner::IsRoot())
+        {
+            EXPECT_TRUE(setegid(runner::kNogroup) == 0 && seteuid(runner::kNobody) == 0);
+        }
+    }
+    ~AsOrdinaryUser()
+    {
+        if (getuid() == 0)
+        {
+            EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
 };
 
 const char kTwoTriangles[] =
@@ -328,10 +341,10 @@ TEST_F(FileCommandsTest, SavingOverAFileTheUserMayNotWriteIsRefused)
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     frame->SetNumTri(1);
-    std::optional<AsNobody> nobody;
-    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path, wxID_OK, [&] { nobody.emplace(); }),
+    std::optional<AsOrdinaryUser> user;
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path, wxID_OK, [&] { user.emplace(); }),
                   ExpectFileError("Le fichier " + path + " n'est pas enregistrable."));
-    nobody.reset();
+    user.reset();
     EXPECT_EQ(ReadFile(path), kTwoTriangles);
     EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = lecture-seule.tri").c_str()), 0)
         << "no temporary file is left behind";

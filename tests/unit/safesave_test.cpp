@@ -2,12 +2,15 @@
 // attributes and other names. A file the user may not write is refused, and no
 // failure loses the old file or leaves a temporary one behind.
 //
-// The suite runs as root, which ignores permissions: the cases about them run
-// in a forked child that becomes the unprivileged user 65534. Full disks are
-// made real with a file size limit, and failures of single calls are injected
-// into a helper program through a preloaded library.
+// Under root, which ignores permissions, the cases about them run in a forked
+// child that becomes the unprivileged user 65534; an ordinary runner runs
+// them as itself, and skips those that need root (another user's files, a
+// mount). Full disks are made real with a file size limit and a small file
+// system, and failures of single calls are injected into a helper program
+// through a preloaded library.
 
 #include "drawingfile/drawingfile.h"
+#include "runner.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +47,23 @@ namespace
 namespace fs = std::filesystem;
 using drawingfile::Drawing;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
+// In the tables, kNobody and kNogroup stand for the ordinary user whom the
+// permission cases are about, and their group (runner::OrdinaryUser()).
+constexpr uid_t kNobody = runner::kNobody;
+constexpr gid_t kNogroup = runner::kNogroup;
 constexpr uid_t kOtherUser = 1000;
 constexpr gid_t kOtherGroup = 1000;
+
+// The owner of a file that the runner saves over: another user where root
+// can arrange it, the runner itself otherwise; the case is the same for Save.
+uid_t FileOwner()
+{
+    return runner::IsRoot() ? kOtherUser : ::geteuid();
+}
+gid_t FileGroup()
+{
+    return runner::IsRoot() ? kOtherGroup : ::getegid();
+}
 
 // What every file holds before a save.
 const std::string kOld = "0\n1 2 3 \n\n";
@@ -185,7 +201,7 @@ int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& 
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(kNoFileSizeLimit);
         }
-        if (setup.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0))
+        if (setup.asNobody && !runner::BecomeOrdinaryUser())
             ::_exit(kCannotBecomeNobody);
         ::_exit(drawingfile::Save(path.string(), drawing) ? kSaved : kRefused);
     }
@@ -235,7 +251,13 @@ protected:
     {
         for (const std::string& mountPoint : mounted_)
             ::umount2(mountPoint.c_str(), MNT_DETACH);
+        // An ordinary runner must open up the folders that a case closed.
         std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
+        {
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+                ::chmod(entry.path().c_str(), 0755);
+        }
         fs::remove_all(dir_, ignored);
     }
 
@@ -245,6 +267,8 @@ protected:
     // setuid and setgid bits.
     void Put(const std::string& name, uid_t uid, gid_t gid, mode_t mode, const std::string& contents = kOld) const
     {
+        uid = uid == kNobody ? runner::OrdinaryUser() : uid;
+        gid = gid == kNogroup ? runner::OrdinaryGroup() : gid;
         const fs::path path = PathOf(name);
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << contents;
@@ -258,6 +282,7 @@ protected:
 
 TEST_F(SafeSave, RootKeepsOwnerGroupAndModeAndStillReplacesTheFileWhole)
 {
+    SKIP_UNLESS_ROOT("the files belong to another user or to root");
     struct Case
     {
         const char* label;
@@ -289,7 +314,7 @@ TEST_F(SafeSave, RootKeepsOwnerGroupAndModeAndStillReplacesTheFileWhole)
 
 TEST_F(SafeSave, EveryNameOfAHardLinkedFileSeesTheNewDrawing)
 {
-    Put("dessin.tri", kOtherUser, kOtherGroup, 0664);
+    Put("dessin.tri", FileOwner(), FileGroup(), 0664);
     fs::create_directories(dir_ / "ailleurs");
     fs::create_hard_link(PathOf("dessin.tri"), PathOf("ailleurs/autre.tri"));
     const FileState before = StateOf(PathOf("dessin.tri"));
@@ -336,9 +361,15 @@ TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
         {"unreadable file in a folder that the user may not write", kNobody, kNogroup, 0200, 0555, Refused},
     };
     int number = 0;
+    std::string needRoot;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
+        if (!runner::IsRoot() && (c.uid != kNobody || c.gid != kNogroup))
+        {
+            needRoot += needRoot.empty() ? c.label : std::string(", ") + c.label;
+            continue;
+        }
         const std::string folder = "cas" + std::to_string(++number);
         Put(folder + "/dessin.tri", c.uid, c.gid, c.mode);
         ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
@@ -346,7 +377,7 @@ TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
         const FileState before = StateOf(target);
 
         const int status = SaveInChild(target, Sample(), {true});
-        ASSERT_NE(status, kCannotBecomeNobody) << "the test runner must be root to act as user 65534";
+        ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
         const FileState after = StateOf(target);
         if (c.outcome == Refused)
         {
@@ -362,13 +393,15 @@ TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
         }
         EXPECT_EQ(Entries(PathOf(folder)), std::vector<std::string>{"dessin.tri"});
     }
+    if (!needRoot.empty())
+        GTEST_SKIP() << "needs root: " << needRoot;
 }
 
 TEST_F(SafeSave, ExtendedAttributesAndAclsAreKept)
 {
     const std::string acl = AclGivingUser1000ReadWrite();
     const auto prepare = [&](const std::string& name) {
-        Put(name, kOtherUser, kOtherGroup, 0640);
+        Put(name, FileOwner(), FileGroup(), 0640);
         ASSERT_EQ(::setxattr(PathOf(name).c_str(), "user.kavoru.auteur", "Zo\xC3\xA9", 4, 0), 0)
             << "the temporary folder must take extended attributes: " << std::strerror(errno);
         ASSERT_EQ(::setxattr(PathOf(name).c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
@@ -385,7 +418,7 @@ TEST_F(SafeSave, ExtendedAttributesAndAclsAreKept)
     prepare("seul.tri");
     prepare("lie.tri");
     fs::create_hard_link(PathOf("lie.tri"), PathOf("lien.tri"));
-    Put("heritage/sans_acl.tri", kOtherUser, kOtherGroup, 0604);
+    Put("heritage/sans_acl.tri", FileOwner(), FileGroup(), 0604);
     ASSERT_EQ(::removexattr(PathOf("heritage/sans_acl.tri").c_str(), "system.posix_acl_access"), 0);
     for (const char* name : {"seul.tri", "lie.tri", "heritage/sans_acl.tri"})
     {
@@ -413,11 +446,13 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
         rlim_t fileSizeLimit;
     };
     std::vector<Disk> disks = {{"a file size limit", "limite", 8192}};
-    // A real full file system where this runner may mount one; the file size
-    // limit above shows the same fault everywhere.
+    // A real full file system, which only root may mount; the file size limit
+    // above shows the same fault to anyone.
     fs::create_directories(dir_ / "petit");
-    if (::mount("tmpfs", PathOf("petit").c_str(), "tmpfs", 0, "size=8k,mode=0777") == 0)
+    if (runner::IsRoot())
     {
+        ASSERT_EQ(::mount("tmpfs", PathOf("petit").c_str(), "tmpfs", 0, "size=8k,mode=0777"), 0)
+            << std::strerror(errno);
         mounted_.push_back(PathOf("petit").string());
         disks.push_back({"an 8 KiB tmpfs", "petit", RLIM_INFINITY});
     }
@@ -443,6 +478,8 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
         EXPECT_EQ(SaveInChild(folder / "lie.tri", Sample(), {false, disk.fileSizeLimit}), kSaved);
         EXPECT_EQ(Contents(folder / "lien.tri"), TextOf(Sample()));
     }
+    if (!runner::IsRoot())
+        GTEST_SKIP() << "needs root: the full 8 KiB tmpfs (the file size limit was tried)";
 }
 
 // Every write, fsync, close, rename, ftruncate and pread that a save makes is
@@ -488,7 +525,7 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
                 for (const std::string& name : c.linkedNames)
                 {
                     if (name == c.linkedNames.front())
-                        Put(folder.filename().string() + "/" + name, kOtherUser, kOtherGroup, 0640);
+                        Put(folder.filename().string() + "/" + name, FileOwner(), FileGroup(), 0640);
                     else
                         fs::create_hard_link(target, folder / name);
                 }
@@ -580,8 +617,7 @@ namespace
 // link is followed only when its owner is the user or the folder's owner.
 TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root: the links must belong to another user";
+    SKIP_UNLESS_ROOT("the links must belong to another user");
     struct Case
     {
         const char* label;
@@ -661,7 +697,7 @@ TEST_F(SafeSave, AFifoIsRefusedAndKept)
 // backup of an earlier crash, and is left as it is.
 TEST_F(SafeSave, AnExistingBackupIsLeftAlone)
 {
-    Put("dessin.tri", kOtherUser, kOtherGroup, 0664);
+    Put("dessin.tri", FileOwner(), FileGroup(), 0664);
     fs::create_hard_link(PathOf("dessin.tri"), PathOf("autre.tri"));
     std::ofstream(PathOf("dessin.tri~"), std::ios::binary) << "la sauvegarde d'avant";
     ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
