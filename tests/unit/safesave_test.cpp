@@ -123,7 +123,15 @@ FileState StateOf(const fs::path& path)
 {
     struct stat status{};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path << ": " << std::strerror(errno);
-    return {Contents(path), status.st_uid, status.st_gid, status.st_mode & 07777u, status.st_nlink, status.st_ino};
+    // An ordinary runner reads its own write-only file by opening it up for
+    // a moment; root reads anything.
+    const bool unreadable = !runner::IsRoot() && (status.st_mode & S_IRUSR) == 0;
+    if (unreadable)
+        ::chmod(path.c_str(), (status.st_mode & 07777u) | S_IRUSR);
+    const std::string contents = Contents(path);
+    if (unreadable)
+        ::chmod(path.c_str(), status.st_mode & 07777u);
+    return {contents, status.st_uid, status.st_gid, status.st_mode & 07777u, status.st_nlink, status.st_ino};
 }
 
 // Every entry below a folder, by relative name: equal lists mean that nothing
