@@ -413,6 +413,9 @@ TEST(DrawingReader, NamesOfAtMostTheLimitAreReadAndLongerOnesRefused)
         {"four-byte UTF-8 one over", Repeat("\xF0\x9F\x94\xBA", kLongest + 1), false},
         {"Latin-1 at the limit", Repeat(latin1E, kLongest), true},
         {"Latin-1 one over", Repeat(latin1E, kLongest + 1), false},
+        // No lead byte at all: in UTF-8 each would continue a character.
+        {"Latin-1 continuation bytes at the limit", Repeat("\xA9", kLongest), true},
+        {"Latin-1 continuation bytes one over", Repeat("\xA9", kLongest + 1), false},
         // Few lead bytes, but not UTF-8: as Latin-1 every byte is a character.
         {"stray continuation bytes", Repeat("\xC3\xA9\xA9", kLongest / 2), false},
     };
