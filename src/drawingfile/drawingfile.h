@@ -83,7 +83,9 @@ enum class LoadResult
     Malformed,
 };
 
-// Reads the drawing file at `path`; `drawing` changes only on Ok.
+// Reads the drawing file at `path`; `drawing` changes only on Ok. Anything
+// but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
+// without waiting for a FIFO's writer.
 LoadResult Load(const std::string& path, Drawing& drawing);
 
 // Writes the drawing to the file at `path` (or, through symbolic links, to the
