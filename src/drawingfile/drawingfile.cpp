@@ -316,6 +316,11 @@ bool Write(std::ostream& out, const Drawing& drawing)
     return static_cast<bool>(out);
 }
 
+std::string TextAsUtf8(const std::string& text)
+{
+    return IsValidUtf8(text) ? text : Latin1ToUtf8(text);
+}
+
 bool Read(std::istream& in, Drawing& drawing)
 {
     const std::istream::sentry sentry(in, true);

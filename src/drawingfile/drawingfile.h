@@ -76,6 +76,11 @@ bool Write(std::ostream& out, const Drawing& drawing);
 // reading as soon as the file is sure to be malformed.
 bool Read(std::istream& in, Drawing& drawing);
 
+// `text` itself when it is valid UTF-8, otherwise read as ISO 8859-1 (one
+// character per byte) and given in UTF-8: the reader's rule for names, and
+// Kavoru's for showing file names, which are bytes.
+std::string TextAsUtf8(const std::string& text);
+
 enum class LoadResult
 {
     Ok,
