@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +273,40 @@ bool ReadDrawing(TokenReader& tokens, Drawing& drawing)
     return true;
 }
 
+// ---------------------------------------------------------------- files
+
+// Reads the file descriptor that it is given, and closes it. O_NONBLOCK
+// changes nothing for a regular file, the only kind read through it.
+class FileReader : public std::streambuf
+{
+public:
+    explicit FileReader(int fd) : fd_(fd) {}
+    ~FileReader() override { ::close(fd_); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() == egptr())
+        {
+            ssize_t size = 0;
+            do
+                size = ::read(fd_, buffer_, sizeof buffer_);
+            while (size < 0 && errno == EINTR);
+            // A read error ends the file, as it does for std::filebuf.
+            if (size <= 0)
+                return traits_type::eof();
+            setg(buffer_, buffer_, buffer_ + size);
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int fd_;
+    char buffer_[8192];
+};
+
 } // namespace
 
 bool Write(std::ostream& out, const Drawing& drawing)
@@ -283,6 +317,11 @@ bool Write(std::ostream& out, const Drawing& drawing)
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     return static_cast<bool>(out);
+}
+
+std::string TextAsUtf8(const std::string& text)
+{
+    return IsValidUtf8(text) ? text : Latin1ToUtf8(text);
 }
 
 bool Read(std::istream& in, Drawing& drawing)
@@ -303,13 +342,18 @@ bool Read(std::istream& in, Drawing& drawing)
 
 LoadResult Load(const std::string& path, Drawing& drawing)
 {
-    // An ifstream opens a folder without complaint, and a FIFO would block.
+    // Opening a FIFO waits for a writer, and reading it for data: the file is
+    // opened without waiting, then checked through what was opened, so that
+    // nothing can take its place in between. A folder opens too, and is
+    // refused by the same check.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return LoadResult::CannotOpen;
+    FileReader file(fd);
     struct stat status{};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return LoadResult::CannotOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return LoadResult::CannotOpen;
+    std::istream in(&file);
     return Read(in, drawing) ? LoadResult::Ok : LoadResult::Malformed;
 }
 

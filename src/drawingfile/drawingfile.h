@@ -76,6 +76,11 @@ bool Write(std::ostream& out, const Drawing& drawing);
 // reading as soon as the file is sure to be malformed.
 bool Read(std::istream& in, Drawing& drawing);
 
+// `text` itself when it is valid UTF-8, otherwise read as ISO 8859-1 (one
+// character per byte) and given in UTF-8: the reader's rule for names, and
+// Kavoru's for showing file names, which are bytes.
+std::string TextAsUtf8(const std::string& text);
+
 enum class LoadResult
 {
     Ok,
@@ -83,7 +88,9 @@ enum class LoadResult
     Malformed,
 };
 
-// Reads the drawing file at `path`; `drawing` changes only on Ok.
+// Reads the drawing file at `path`; `drawing` changes only on Ok. Anything
+// but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
+// without waiting for a FIFO's writer.
 LoadResult Load(const std::string& path, Drawing& drawing);
 
 // Writes the drawing to the file at `path` as safefile::Replace does: through

@@ -1,11 +1,15 @@
 #include "main/commandline.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/msgout.h>
+
+#include "drawingfile/drawingfile.h"
 
 #ifndef KAVORU_VERSION
 #define KAVORU_VERSION "?"
@@ -22,11 +26,42 @@ const wxCmdLineEntryDesc kEntries[] = {
      wxCMD_LINE_PARAM_OPTIONAL},
     wxCMD_LINE_DESC_END};
 
-// File names are bytes: UTF-8 as a rule, and anything else kept byte for byte.
+// Arguments as the parser and its messages show them: UTF-8 as a rule,
+// anything else taken as ISO 8859-1.
 wxString FromArgument(const char* argument)
 {
-    const wxString text = wxString::FromUTF8(argument);
-    return text.empty() ? wxString(argument, wxConvISO8859_1) : text;
+    return wxString::FromUTF8(drawingfile::TextAsUtf8(argument));
+}
+
+// The parser's parameter is text, which cannot give the bytes of a name in
+// another encoding back: they come from the argument that it was made from.
+// Every other argument is ASCII (the options and "--"), so the one argument
+// that shows as the parameter is it.
+std::string ArgumentShownAs(const wxString& shown, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (FromArgument(argv[i]) == shown)
+            return argv[i];
+    }
+    return {};
+}
+
+// Made absolute as the toolkit makes it ("~" and "." and ".." resolved in
+// the text), but byte for byte: wxFileName only looks at ASCII characters,
+// and ISO 8859-1 gives every byte a character of its own and takes it back.
+std::string AbsolutePath(const std::string& path)
+{
+    // A working directory that is gone gives an empty one, as the toolkit's.
+    std::error_code ignored;
+    const std::string cwd = std::filesystem::current_path(ignored);
+    wxFileName absolute(wxString(path.c_str(), wxConvISO8859_1));
+    absolute.MakeAbsolute(wxString(cwd.c_str(), wxConvISO8859_1));
+    // Only a home folder ("~") named in characters beyond ISO 8859-1 fails
+    // to convert back; the name as given still leads to the file.
+    const wxString full = absolute.GetFullPath(); // owns what mb_str gives
+    const wxScopedCharBuffer bytes = full.mb_str(wxConvISO8859_1);
+    return bytes.length() > 0 ? std::string(bytes.data(), bytes.length()) : path;
 }
 
 // The toolkit's parser writes through its message output, which has no
@@ -88,10 +123,6 @@ CommandLine ParseCommandLine(int argc, char** argv)
         return result;
     }
     if (parser.GetParamCount() == 1)
-    {
-        wxFileName path(parser.GetParam(0));
-        path.MakeAbsolute();
-        result.drawing = path.GetFullPath();
-    }
+        result.drawing = AbsolutePath(ArgumentShownAs(parser.GetParam(0), argc, argv));
     return result;
 }

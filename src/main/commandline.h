@@ -1,13 +1,15 @@
 #pragma once
 
-#include <wx/string.h>
+#include <string>
 
 // What the command line asks for: `kavoru [--help] [--version] [FICHIER.tri]`.
 struct CommandLine
 {
     bool start = true; // false: the program ends at once with `status`
     int status = 0;
-    wxString drawing;  // absolute path of the drawing to open, or empty
+    // Absolute path of the drawing to open, or empty: the argument's own
+    // bytes, which need not be text in any encoding.
+    std::string drawing;
 };
 
 // Parses the arguments without the GUI toolkit, so that it needs no

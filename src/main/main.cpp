@@ -1,5 +1,6 @@
 #include "main/main.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <wx/init.h>
@@ -26,7 +27,12 @@ int main(int argc, char** argv)
         return command.status;
     }
     app->SetDrawingAtStart(command.drawing);
-    return wxEntry(argc, argv);
+    // The toolkit gets the program's name alone. The parser above has read
+    // every argument, and refused any option of GTK's own; and the toolkit
+    // would hold the start on a warning box for an argument that is not text
+    // in the locale's encoding, as a file name may be.
+    int toolkitArgc = std::min(argc, 1);
+    return wxEntry(toolkitArgc, argv);
 }
 
 bool MyApp::OnInit()

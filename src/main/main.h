@@ -1,7 +1,8 @@
 #pragma once
 
+#include <string>
+
 #include <wx/app.h>
-#include <wx/string.h>
 
 class CMainFrame;
 
@@ -10,11 +11,11 @@ class MyApp : public wxApp
 public:
     bool OnInit() override;
     // The drawing named on the command line, opened once the window is up.
-    void SetDrawingAtStart(const wxString& path) { drawing_at_start = path; }
+    void SetDrawingAtStart(const std::string& path) { drawing_at_start = path; }
 
 private:
     CMainFrame* main_frame = nullptr;
-    wxString drawing_at_start;
+    std::string drawing_at_start;
 };
 
 wxDECLARE_APP(MyApp);

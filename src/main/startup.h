@@ -3,6 +3,8 @@
 // Kavoru's start-up, as the program, its tests and its benchmarks run it:
 // one path, so that a step added here reaches all three.
 
+#include <string>
+
 #include <wx/string.h>
 
 class CMainFrame;
@@ -23,7 +25,7 @@ enum class DialogBuild
 
 struct StartOptions
 {
-    wxString drawing; // opened once the window is up; empty for none
+    std::string drawing; // path opened once the window is up; empty for none
     DialogBuild dialogs = DialogBuild::AfterFirstFrame;
     bool show = true; // false: built, to be shown by the caller
 };

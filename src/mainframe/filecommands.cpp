@@ -122,14 +122,19 @@ void CMainFrame::OnOpen(wxCommandEvent&)
 
 void CMainFrame::OpenDrawing(const wxString& path)
 {
+    LoadDrawing(FileSystemPath(path), path);
+}
+
+void CMainFrame::LoadDrawing(const std::string& path, const wxString& shown)
+{
     drawingfile::Drawing drawing;
-    switch (drawingfile::Load(FileSystemPath(path), drawing))
+    switch (drawingfile::Load(path, drawing))
     {
     case drawingfile::LoadResult::CannotOpen:
-        ShowFileError("Le fichier " + path + " est introuvable.");
+        ShowFileError("Le fichier " + shown + " est introuvable.");
         return;
     case drawingfile::LoadResult::Malformed:
-        ShowFileError("Le fichier " + path + " n'est pas un dessin valide.");
+        ShowFileError("Le fichier " + shown + " n'est pas un dessin valide.");
         return;
     case drawingfile::LoadResult::Ok:
         break;
@@ -139,12 +144,13 @@ void CMainFrame::OpenDrawing(const wxString& path)
     Actualiser();
 }
 
-void CMainFrame::OpenDrawingAtStart(const wxString& path)
+void CMainFrame::OpenDrawingAtStart(const std::string& path)
 {
     UnDraw();
-    OpenDrawing(path);
+    const wxString shown = wxString::FromUTF8(drawingfile::TextAsUtf8(path));
+    LoadDrawing(path, shown);
     // As if "Ouvrir" had chosen it: the open dialog starts from it.
-    const wxFileName named(path);
+    const wxFileName named(shown);
     if (wxDirExists(named.GetPath()))
         open_choice = {named.GetPath(), named.GetFullName()};
 }

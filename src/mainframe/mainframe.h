@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -88,8 +89,9 @@ public:
     // Open's work once it has a path: read the file, or say why not.
     void OpenDrawing(const wxString& path);
     // The drawing named on the command line, through Open's own steps; the
-    // open dialog then starts in its folder.
-    void OpenDrawingAtStart(const wxString& path);
+    // open dialog then starts in its folder. The path goes to the file system
+    // byte for byte.
+    void OpenDrawingAtStart(const std::string& path);
     void OnSave(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnToolbar(wxCommandEvent& event);
@@ -128,6 +130,9 @@ private:
     void CreateContextMenus();
     void OnFirstPaint(wxPaintEvent& event);
     void ShowFileError(const wxString& text);
+    // Reads the file at `path` into the scene, or says why not, naming it
+    // `shown`.
+    void LoadDrawing(const std::string& path, const wxString& shown);
     wxFileDialog* MakeFileDialog(bool save);
     bool ChooseFile(bool save, wxString& path);
 

@@ -204,6 +204,36 @@ TEST(CommandLine, AMistakeOpensNoWindow)
     EXPECT_EQ(status, 2) << "124: it was still running after 10 s";
 }
 
+// A drawing's name is bytes, whatever the locale: one in ISO 8859-1, run from
+// a folder whose name is ISO 8859-1 too, opens as well as one in UTF-8.
+TEST(CommandLine, OpensADrawingWhateverTheBytesOfItsName)
+{
+    const struct
+    {
+        const char* label;
+        const char* folder;   // where the program starts
+        const char* argument; // the drawing, from there
+    } cases[] = {
+        {"ISO 8859-1, relative", "\xE9t\xE9", "d\xE9j\xE0.tri"},
+        {"ISO 8859-1, through ..", "\xE9t\xE9", "../\xE9t\xE9/./d\xE9j\xE0.tri"},
+        {"UTF-8", "\xC3\xA9t\xC3\xA9", "d\xC3\xA9j\xC3\xA0.tri"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Scratch scratch;
+        const fs::path folder = scratch.path / c.folder;
+        fs::create_directories(folder);
+        WriteFile(folder / c.argument, kDrawing);
+        Program app;
+        std::string why;
+        ASSERT_TRUE(app.Connect(why)) << why;
+        ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {c.argument}, folder, why)) << why;
+        EXPECT_TRUE(ShowsTheDrawing(app));
+        EXPECT_EQ(app.FindWindow("Erreur"), 0u) << "an error box is shown";
+    }
+}
+
 // --- Where the help book and the images are found ---------------------------
 
 // From an empty folder, a relocated prefix finds its data folder beside

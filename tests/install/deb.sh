@@ -27,7 +27,8 @@ for path in ./usr/bin/kavoru ./usr/bin/kavoru-export ./usr/share/thumbnailers/ka
             ./usr/share/applications/fr.kavoru.Kavoru.desktop ./usr/share/mime/packages/kavoru.xml \
             ./usr/share/icons/hicolor/scalable/apps/fr.kavoru.Kavoru.svg \
             ./usr/share/icons/hicolor/48x48/apps/fr.kavoru.Kavoru.png \
-            ./usr/share/metainfo/fr.kavoru.Kavoru.metainfo.xml ./usr/share/man/man1/kavoru.1.gz; do
+            ./usr/share/metainfo/fr.kavoru.Kavoru.metainfo.xml ./usr/share/man/man1/kavoru.1.gz \
+            ./usr/share/man/man1/kavoru-export.1.gz; do
   check grep -qx "$path" "$work/contents.txt"
 done
 # Nothing of the build's own: no tests, benchmarks or libraries.

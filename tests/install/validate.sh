@@ -13,7 +13,7 @@ for file in bin/kavoru share/kavoru/HELP.hhp share/kavoru/aide/index.html \
             share/applications/$id.desktop share/mime/packages/kavoru.xml \
             share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
             share/icons/hicolor/256x256/apps/$id.png share/metainfo/$id.metainfo.xml \
-            share/man/man1/kavoru.1.gz; do
+            share/man/man1/kavoru.1.gz share/man/man1/kavoru-export.1.gz; do
   check test -s "$prefix/$file"
 done
 
@@ -35,8 +35,13 @@ for size in 16 48 256; do
   check sh -c "file '$share/icons/hicolor/${size}x${size}/apps/$id.png' | grep -q '$size x $size'"
 done
 
-# The manual page reads without a warning from man itself.
+# The manual pages read without a warning from man itself, each with its
+# own NAME line.
 page=$(mktemp)
-check sh -c "MANWIDTH=80 man --warnings -l '$share/man/man1/kavoru.1.gz' >'$page' 2>&1 && ! grep -q warning '$page' && grep -q 'kavoru - éditeur' '$page'"
+check_page() {
+  check sh -c "MANWIDTH=80 man --warnings -l '$share/man/man1/$1.1.gz' >'$page' 2>&1 && ! grep -q warning '$page' && grep -q '$2' '$page'"
+}
+check_page kavoru 'kavoru - éditeur'
+check_page kavoru-export 'kavoru-export - enregistre'
 rm -f "$page"
 exit $fail

@@ -3,20 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "drawingprinter.h"
@@ -413,6 +420,9 @@ TEST(DrawingReader, NamesOfAtMostTheLimitAreReadAndLongerOnesRefused)
         {"four-byte UTF-8 one over", Repeat("\xF0\x9F\x94\xBA", kLongest + 1), false},
         {"Latin-1 at the limit", Repeat(latin1E, kLongest), true},
         {"Latin-1 one over", Repeat(latin1E, kLongest + 1), false},
+        // No lead byte at all: in UTF-8 each would continue a character.
+        {"Latin-1 continuation bytes at the limit", Repeat("\xA9", kLongest), true},
+        {"Latin-1 continuation bytes one over", Repeat("\xA9", kLongest + 1), false},
         // Few lead bytes, but not UTF-8: as Latin-1 every byte is a character.
         {"stray continuation bytes", Repeat("\xC3\xA9\xA9", kLongest / 2), false},
     };
@@ -667,12 +677,68 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
     }
 }
 
+// Runs `body` in a child process that an alarm ends after five seconds, so
+// that a Load waiting on a FIFO fails the test instead of hanging it. Gives
+// the child's exit status (101 for an exception), or -1 when it did not end
+// by itself.
+int InChild(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::alarm(5);
+        // Nothing may leave the child but its status: an exception would go
+        // on running the test program's other tests in it.
+        int status = 101;
+        try
+        {
+            status = body();
+        }
+        catch (...)
+        {
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Load run under that watchdog: its result, and in `drawing` what it left
+// there; otherwise the child's status as above, or 100 when it sent nothing.
+int LoadInChild(const std::string& path, Drawing& drawing)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const int status = InChild([&] {
+        ::close(pipeEnds[0]);
+        const int result = static_cast<int>(drawingfile::Load(path, drawing));
+        const std::string text = ToText(drawing);
+        const bool sent = ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        return sent ? result : 100;
+    });
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t size; (size = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(size));
+    ::close(pipeEnds[0]);
+    if (status < 0 || status > 100)
+        return status;
+    return FromText(text, drawing) ? status : 100;
+}
+
 TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
 {
     WriteFile("bon.tri", kTwoTrianglesText);
     WriteFile("mauvais.tri", "2\n50 50 200 \n\nTriangle_1\n");
     fs::create_directories(dir_ / "dossier.tri");
     fs::create_symlink("absent.tri", dir_ / "lien_mort.tri");
+    // Nothing ever writes to it: opening it to read, or reading it, would wait.
+    ASSERT_EQ(::mkfifo(PathOf("tube.tri").c_str(), 0600), 0) << std::strerror(errno);
+    fs::create_symlink("tube.tri", dir_ / "vers_tube.tri");
     struct Case
     {
         const char* label;
@@ -684,6 +750,8 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
         {"a truncated drawing", PathOf("mauvais.tri"), LoadResult::Malformed},
         {"missing file", PathOf("absent.tri"), LoadResult::CannotOpen},
         {"a folder", PathOf("dossier.tri"), LoadResult::CannotOpen},
+        {"a FIFO", PathOf("tube.tri"), LoadResult::CannotOpen},
+        {"link to a FIFO", PathOf("vers_tube.tri"), LoadResult::CannotOpen},
         {"parent path is a regular file", PathOf("bon.tri/x.tri"), LoadResult::CannotOpen},
         {"dangling link", PathOf("lien_mort.tri"), LoadResult::CannotOpen},
         {"empty path", "", LoadResult::CannotOpen},
@@ -692,9 +760,46 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
     {
         SCOPED_TRACE(c.label);
         Drawing read = Prefilled();
-        EXPECT_EQ(drawingfile::Load(c.path, read), c.expected);
+        EXPECT_EQ(LoadInChild(c.path, read), static_cast<int>(c.expected)) << "-1: it waited until the alarm";
         EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
     }
+}
+
+// A FIFO that takes the drawing's place at any moment, even between a look
+// at the path and its opening, is refused and never waited on: the path is
+// swapped with the FIFO over and over while another process loads it.
+TEST_F(DrawingFileOnDisk, LoadNeverWaitsOnAFifoThatTakesTheFilesPlace)
+{
+    WriteFile("dessin.tri", kTwoTrianglesText);
+    ASSERT_EQ(::mkfifo(PathOf("tube").c_str(), 0600), 0) << std::strerror(errno);
+    const std::string drawingPath = PathOf("dessin.tri");
+    const std::string fifoPath = PathOf("tube");
+    const auto swap = [&] {
+        return ::renameat2(AT_FDCWD, drawingPath.c_str(), AT_FDCWD, fifoPath.c_str(), RENAME_EXCHANGE);
+    };
+    // Without the swap the test would prove nothing.
+    ASSERT_EQ(swap(), 0) << std::strerror(errno);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop)
+            swap();
+    });
+    const int status = InChild([&] {
+        int loaded = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            Drawing read;
+            const LoadResult result = drawingfile::Load(drawingPath, read);
+            if (result == LoadResult::Malformed || (result == LoadResult::Ok && read != TwoTriangles()))
+                return 1;
+            loaded += result == LoadResult::Ok;
+        }
+        return loaded > 0 ? 0 : 2;
+    });
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(status, 0) << "-1: Load waited on the FIFO; 1: it read something else; 2: it never read the drawing";
 }
 
 } // namespace
