@@ -153,6 +153,8 @@ void CMainFrame::OpenDrawingAtStart(const std::string& path)
     const wxFileName named(shown);
     if (wxDirExists(named.GetPath()))
         open_choice = {named.GetPath(), named.GetFullName()};
+    // The drawing the program starts with is where the way back ends.
+    history.Reset(GetDrawing());
 }
 
 void CMainFrame::OnSave(wxCommandEvent&)

@@ -26,5 +26,8 @@ enum CommandId
     ID_TRI_PROP = 17,
     ID_TRI_UP = 18,
     ID_TRI_DOWN = 19,
-    ID_BGCOLOR = 20
+    ID_BGCOLOR = 20,
+    // Keyboard shortcuts of the main window alone (Ctrl-Z, Ctrl-Y).
+    ID_UNDO = 21,
+    ID_REDO = 22
 };

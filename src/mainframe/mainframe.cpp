@@ -1,5 +1,8 @@
 #include "mainframe/mainframe.h"
 
+#include <iterator>
+
+#include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
@@ -9,6 +12,7 @@
 #include <wx/toolbar.h>
 
 #include "main/datafolder.h"
+#include "mainframe/filedrop.h"
 #include "mainframe/ids.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -29,6 +33,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_TRI_UP, CMainFrame::OnTriUp)
     EVT_MENU(ID_TRI_DOWN, CMainFrame::OnTriDown)
     EVT_MENU(ID_TRI_SUPPR, CMainFrame::OnTriSuppr)
+    EVT_MENU(ID_UNDO, CMainFrame::OnUndo)
+    EVT_MENU(ID_REDO, CMainFrame::OnRedo)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -51,6 +57,9 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     menubar->Check(ID_TOOLBAR, true);
     menubar->Enable(ID_MANAGE, false);
     SetMenuBar(menubar);
+    CreateShortcuts();
+    SetDropTarget(new DrawingDropTarget(*this));
+    history.Reset(GetDrawing());
 }
 
 // The help controller, the triangles and the context menus go with their
@@ -84,6 +93,18 @@ void CMainFrame::CreateMenus()
     menubar->Append(view, "Affichage");
     menubar->Append(options, "Options");
     menubar->Append(helpMenu, "Aide");
+}
+
+// Shortcuts that no menu shows: they belong to the main window alone, so a
+// dialog that has the keyboard never sees them.
+void CMainFrame::CreateShortcuts()
+{
+    wxAcceleratorEntry entries[] = {
+        {wxACCEL_CTRL, 'Z', ID_UNDO},
+        {wxACCEL_CTRL, 'Y', ID_REDO},
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
 }
 
 namespace

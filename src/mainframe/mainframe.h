@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "drawingfile/drawingfile.h"
+#include "history/drawinghistory.h"
 #include "triangle/triangle.h"
 
 class OpenGLCanvas;
@@ -17,6 +18,7 @@ class wxToolBar;
 class wxMenuBar;
 class wxMenu;
 class wxFileDialog;
+class wxArrayString;
 class VersionDialog;
 class EpaisseurDialog;
 class CouleurDialog;
@@ -93,6 +95,14 @@ public:
     // byte for byte.
     void OpenDrawingAtStart(const std::string& path);
     void OnSave(wxCommandEvent& event);
+    // Files dropped on the window: the first, if it is a drawing, opens as
+    // with Open (once the drop is over). False when nothing is opened.
+    bool OpenDroppedFiles(const wxArrayString& files);
+    // Ctrl-Z and Ctrl-Y (or Ctrl-Shift-Z): the drawing before the last change,
+    // or again the one after it.
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    const DrawingHistory& GetHistory() const { return history; }
     void OnExit(wxCommandEvent& event);
     void OnToolbar(wxCommandEvent& event);
     void OnTrait(wxCommandEvent& event);
@@ -126,6 +136,7 @@ public:
 
 private:
     void CreateMenus();
+    void CreateShortcuts();
     void CreateDialogs();
     void CreateContextMenus();
     void OnFirstPaint(wxPaintEvent& event);
@@ -148,6 +159,8 @@ private:
     wxColour bg_color{50, 50, 200};
     std::array<std::unique_ptr<Triangle>, MAX_TRIANGLES> triangles;
     int num_tri = 0;
+    // Every change to the drawing ends with a repaint, where it is noted.
+    DrawingHistory history;
     // Dialogs are child windows: the toolkit destroys them with the frame.
     VersionDialog* dlg_version = nullptr;
     EpaisseurDialog* dlg_epaisseur = nullptr;

@@ -117,6 +117,9 @@ void CMainFrame::MiseAJour()
 
 void CMainFrame::Actualiser()
 {
+    // Each command that changes the drawing repaints once it is done: the
+    // change becomes one step of the history.
+    history.Note(GetDrawing());
     canvas->Render();
 }
 

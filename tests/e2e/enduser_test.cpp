@@ -273,6 +273,31 @@ TEST_F(EndUserTest, DrawsATriangleWithTheMouseSavesItAndQuits)
     QuitWithCtrlW();
 }
 
+// Real Ctrl-Z, Ctrl-Y and Ctrl-Shift-Z on the main window.
+TEST_F(EndUserTest, UndoesAndRedoesFromTheKeyboard)
+{
+    std::string corners;
+    int centreX = 0, centreY = 0;
+    DrawATriangle(corners, centreX, centreY);
+    ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kBlack)) << "the triangle is not on screen";
+    const struct
+    {
+        const char* keys;
+        Rgb centre;
+    } steps[] = {
+        {"ctrl+z", kDefaultBackground},
+        {"ctrl+y", kBlack},
+        {"ctrl+z", kDefaultBackground},
+        {"ctrl+shift+z", kBlack},
+    };
+    for (const auto& step : steps)
+    {
+        Keys(mainWindow, step.keys);
+        EXPECT_TRUE(CanvasShowsAt(centreX, centreY, step.centre)) << "after " << step.keys;
+    }
+    QuitWithCtrlW();
+}
+
 TEST_F(EndUserTest, SavingOverAFileAsksFirstAndReplacesItOnlyWhenTold)
 {
     const fs::path path = folder / "ancien.tri";

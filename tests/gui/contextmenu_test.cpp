@@ -249,6 +249,11 @@ TEST_F(ContextMenuTest, EachTriangleCommandActsOnTheTriangleUnderThePointer)
         EXPECT_EQ(shown.selected, 1);
         EXPECT_EQ(Names(), c.names);
         EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), c.centre));
+        // Each is a change of its own, undone and redone whole.
+        SendCommand(*frame, ID_UNDO);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"rouge", "vert", "bleu"}));
+        SendCommand(*frame, ID_REDO);
+        EXPECT_EQ(Names(), c.names);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <wx/testing.h>
 #include <wx/toolbar.h>
 
+#include "dialoghooks.h"
 #include "drawingprinter.h"
 #include "guitest.h"
 #include "runner.h"
@@ -27,56 +28,6 @@
 
 namespace
 {
-// An error box with the caption and style of the file commands' messages.
-class ExpectFileError : public wxExpectModalBase<wxMessageDialog, ExpectFileError>
-{
-public:
-    explicit ExpectFileError(const wxString& text) : text(text) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        EXPECT_EQ(dialog->GetMessage(), text);
-        EXPECT_EQ(dialog->GetTitle(), "Erreur");
-        EXPECT_EQ(dialog->GetParent(), wxTheApp->GetTopWindow());
-        const long style = dialog->GetMessageDialogStyle();
-        EXPECT_TRUE((style & wxICON_ERROR) && (style & wxOK) && (style & wxCENTRE));
-        return wxID_OK;
-    }
-
-    wxString text;
-};
-
-// Chooses a path in a file dialog, as the user would, and answers with id.
-// The GTK chooser only takes paths that exist when they are chosen; what
-// happens to the file system between the choice and the command's work is
-// done by `meanwhile`.
-class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>
-{
-public:
-    explicit ExpectFile(const std::string& path, int id = wxID_OK,
-                        std::function<void()> meanwhile = {})
-        : path(path), id(id), meanwhile(std::move(meanwhile))
-    {
-    }
-
-protected:
-    int OnInvoked(wxFileDialog* dialog) const override
-    {
-        dialog->SetPath(path);
-        // The chooser takes the path in asynchronously.
-        EXPECT_TRUE(WaitFor([&] { return dialog->GetPath() == path; }))
-            << "the dialog reports \"" << dialog->GetPath() << "\" for " << path;
-        if (meanwhile)
-            meanwhile();
-        return id;
-    }
-
-    wxString path;
-    int id;
-    std::function<void()> meanwhile;
-};
-
 // Reads where a chooser stands, once it has gone to `folder` or given up,
 // and cancels it.
 class ExpectChooserState : public wxExpectModalBase<wxFileDialog, ExpectChooserState>

@@ -166,6 +166,7 @@ void DialogAnswerer::ManageTriangles(TrianglesDialog& dialog, bool onScreen)
             PressButton(Button(dialog, id));
         }
         run.CheckInvariants("in Gestion des triangles");
+        run.SawDrawing(); // each action is a change of its own
         CheckList(list);
     }
 }

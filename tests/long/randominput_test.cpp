@@ -69,6 +69,7 @@ protected:
             return;
         run.frame = nullptr;
         run.frame = StartMainFrame(DialogBuild::AfterFirstFrame);
+        run.history.Restart(run.frame->GetDrawing());
         user.Watch();
         run.Note("started again");
     }
@@ -84,6 +85,7 @@ protected:
         for (const std::string& error : dialogs.TakeErrors())
             run.Fail(error);
         run.CheckInvariants("after the step");
+        run.SawDrawing();
         files.Resolve();
         lastCount = run.frame->GetNumTri();
         if (lastCount == MAX_TRIANGLES && before < MAX_TRIANGLES)
@@ -109,6 +111,8 @@ TEST_F(RandomInputTest, InvariantsHoldThroughALongRandomRun)
                 settings.seconds, settings.seed, settings.seed);
     std::fflush(stdout);
     run.Seed(settings.seed);
+    run.undoSteps = settings.undo;
+    run.history.Restart(run.frame->GetDrawing());
     ReportOnSanitizerDeath(g_record);
     const Watchdog watchdog(g_record, 60);
 
@@ -130,7 +134,8 @@ TEST_F(RandomInputTest, InvariantsHoldThroughALongRandomRun)
         }
     }
     std::printf("%ld steps, %d dialogs answered, %d drawings saved and %d opened back, "
-                "the table filled %d times\n",
-                g_record.Step(), run.dialogsAnswered, run.saves, run.opens, run.fullTables);
+                "the table filled %d times, %d undos and %d redos\n",
+                g_record.Step(), run.dialogsAnswered, run.saves, run.opens, run.fullTables, run.undos,
+                run.redos);
     EXPECT_TRUE(run.failure.empty()) << g_record.Report(run.failure);
 }

@@ -33,7 +33,55 @@ RunSettings RunSettings::FromEnvironment()
         settings.seconds = std::max(1, std::atoi(text));
     if (const char* text = std::getenv("KAVORU_RANDOM_STEPS"); text && *text)
         settings.maxSteps = std::max(1L, std::atol(text));
+    if (const char* text = std::getenv("KAVORU_RANDOM_UNDO"); text && *text)
+        settings.undo = std::atoi(text) != 0;
     return settings;
+}
+
+void ExpectedHistory::Restart(const drawingfile::Drawing& now)
+{
+    past.clear();
+    undone.clear();
+    current = now;
+}
+
+void ExpectedHistory::Saw(const drawingfile::Drawing& now)
+{
+    constexpr std::size_t kKept = 100; // changes that the program keeps
+    if (now == current)
+        return;
+    past.push_back(current);
+    if (past.size() > kKept)
+        past.erase(past.begin());
+    undone.clear();
+    current = now;
+}
+
+const drawingfile::Drawing& ExpectedHistory::AfterUndo(bool withinTriangle)
+{
+    if (!withinTriangle && !past.empty())
+    {
+        undone.push_back(current);
+        current = past.back();
+        past.pop_back();
+    }
+    return current;
+}
+
+const drawingfile::Drawing& ExpectedHistory::AfterRedo()
+{
+    if (!undone.empty())
+    {
+        past.push_back(current);
+        current = undone.back();
+        undone.pop_back();
+    }
+    return current;
+}
+
+void RandomRun::SawDrawing()
+{
+    history.Saw(frame->GetDrawing());
 }
 
 void RandomRun::Seed(unsigned long long seed)

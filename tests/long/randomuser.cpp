@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <wx/uiaction.h>
 
 #include "dialoghooks.h"
+#include "drawingprinter.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -361,6 +363,27 @@ void RandomUser::Quit()
         run.Fail("Quitter did not close the main window");
 }
 
+// Undo or redo, checked at once against the run's own history.
+void RandomUser::UndoOrRedo()
+{
+    const bool undo = Chance(run.steps, 0.65);
+    const bool withinTriangle = run.frame->GetCurPoint() > 0;
+    run.Note(undo ? "undo" : "redo");
+    SendCommand(*run.frame, undo ? ID_UNDO : ID_REDO);
+    ++(undo ? run.undos : run.redos);
+    const drawingfile::Drawing expected =
+        undo ? run.history.AfterUndo(withinTriangle) : run.history.AfterRedo();
+    if (run.frame->GetDrawing() != expected)
+        run.Fail(std::string(undo ? "undo" : "redo") + " gave " + SceneText(*run.frame) + " where the run expects " +
+                 [&] {
+                     std::ostringstream text;
+                     drawingfile::PrintTo(expected, &text);
+                     return text.str();
+                 }());
+    if (run.frame->IsDrawing() || run.frame->GetCurPoint() != 0)
+        run.Fail("undo and redo leave drawing mode");
+}
+
 void RandomUser::OneStep()
 {
     enum Action
@@ -373,7 +396,8 @@ void RandomUser::OneStep()
         kAccelerator,
         kKeys,
         kResize,
-        kQuit
+        kQuit,
+        kUndo // last: without it, every other step is drawn as before
     };
     // The user's mood changes every few dozen steps: long spells of
     // drawing fill the table, spells of menus and dialogs edit and file
@@ -391,6 +415,7 @@ void RandomUser::OneStep()
     std::vector<double> weights = mood == 2 ? kMenus : kMixed;
     if (mood == 1)
         weights = {70, 15, drawing ? 1.0 : 30.0, 2, 1, 1, 1, 0.3, 0};
+    weights.push_back(run.undoSteps ? (mood == 1 ? 3.0 : 8.0) : 0.0);
     std::discrete_distribution<int> choose(weights.begin(), weights.end());
     switch (choose(run.steps))
     {
@@ -403,6 +428,7 @@ void RandomUser::OneStep()
     case kKeys: PlainKeys(); break;
     case kResize: Resize(); break;
     case kQuit: Quit(); break;
+    case kUndo: UndoOrRedo(); break;
     }
 }
 

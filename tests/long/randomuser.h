@@ -56,6 +56,7 @@ private:
     void PlainKeys();
     void Resize();
     void Quit();
+    void UndoOrRedo();
 
     RandomRun& run;
     const ModalDriver& dialogs;

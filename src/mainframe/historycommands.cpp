@@ -1,0 +1,46 @@
+// Undo and redo, and drawings dropped on the window.
+
+#include <wx/arrstr.h>
+
+#include "mainframe/filedrop.h"
+#include "mainframe/mainframe.h"
+
+void CMainFrame::OnUndo(wxCommandEvent&)
+{
+    // Within a triangle (drawing or paused), the way back is to abandon it,
+    // and nothing more.
+    const bool withinTriangle = cur_point > 0;
+    UnDraw();
+    if (!withinTriangle && history.CanUndo())
+        SetDrawing(history.Undo());
+    MiseAJour();
+    Actualiser();
+}
+
+void CMainFrame::OnRedo(wxCommandEvent&)
+{
+    UnDraw();
+    if (history.CanRedo())
+        SetDrawing(history.Redo());
+    MiseAJour();
+    Actualiser();
+}
+
+bool CMainFrame::OpenDroppedFiles(const wxArrayString& files)
+{
+    if (files.empty() || !files[0].EndsWith(".tri"))
+        return false;
+    // An error box must not come up in the middle of the drag and drop
+    // exchange, which the file manager waits on.
+    const wxString path = files[0];
+    CallAfter([this, path] {
+        UnDraw();
+        OpenDrawing(path);
+    });
+    return true;
+}
+
+bool DrawingDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
+{
+    return frame_.OpenDroppedFiles(files);
+}
