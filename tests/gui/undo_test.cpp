@@ -18,6 +18,8 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
 #include "dialoghooks.h"
 #include "dialogs/dialogids.h"
 #include "drawingprinter.h"
@@ -281,6 +283,87 @@ TEST_F(DropTest, ADroppedDrawingOpensAsWithOpen)
     EXPECT_EQ(frame->GetDrawing(), expected) << "the first of the files dropped";
     ExpectCommandsFollow(expected);
 
+    SendCommand(*frame, ID_UNDO);
+    EXPECT_EQ(frame->GetDrawing(), before);
+}
+
+// A window of GTK's own, apart from Kavoru, that offers files to drag as a
+// file manager does (text/uri-list).
+class FileDragSource
+{
+public:
+    explicit FileDragSource(const std::vector<std::string>& paths)
+    {
+        for (const std::string& path : paths)
+            uris.push_back(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+        uris.push_back(nullptr);
+        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_move(GTK_WINDOW(window), 0, 0);
+        gtk_window_set_default_size(GTK_WINDOW(window), 80, 80);
+        GtkWidget* area = gtk_event_box_new();
+        gtk_container_add(GTK_CONTAINER(window), area);
+        GtkTargetEntry target{const_cast<char*>("text/uri-list"), 0, 0};
+        gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+        g_signal_connect(area, "drag-data-get", G_CALLBACK(GiveUris), this);
+        gtk_widget_show_all(window);
+    }
+    ~FileDragSource()
+    {
+        gtk_widget_destroy(window);
+        for (char* uri : uris)
+            g_free(uri);
+    }
+    FileDragSource(const FileDragSource&) = delete;
+    FileDragSource& operator=(const FileDragSource&) = delete;
+
+    // The middle of the window, on the screen.
+    wxPoint Centre() const
+    {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+        return {x + 40, y + 40};
+    }
+
+private:
+    static void GiveUris(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer self)
+    {
+        gtk_selection_data_set_uris(data, static_cast<FileDragSource*>(self)->uris.data());
+    }
+
+    GtkWidget* window = nullptr;
+    std::vector<char*> uris;
+};
+
+// The whole way a drop comes: a real drag with the pointer, from another
+// window to Kavoru's canvas, through X and the toolkit's drop target.
+TEST_F(DropTest, ADrawingDraggedFromAnotherWindowOpens)
+{
+    const std::string opened = (scratch / "glisse.tri").string();
+    std::ofstream(opened) << kOneTriangle;
+    Triangles(2);
+    const Drawing before = frame->GetDrawing();
+    frame->Move(200, 150);
+    Flush(100);
+    const FileDragSource source({opened});
+    Flush(200);
+
+    const wxPoint from = source.Centre();
+    const wxPoint to = frame->GetCanvas()->GetScreenPosition() + wxPoint(100, 100);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(from);
+    Flush(60);
+    pointer.MouseDown();
+    Flush(60);
+    // In steps, as a hand moves, past the toolkit's drag threshold.
+    for (int step = 1; step <= 12; ++step)
+    {
+        pointer.MouseMove(from + (to - from) * step / 12);
+        Flush(40);
+    }
+    pointer.MouseUp();
+    Drawing expected;
+    ASSERT_EQ(drawingfile::Load(opened, expected), drawingfile::LoadResult::Ok);
+    EXPECT_TRUE(WaitFor([&] { return frame->GetDrawing() == expected; }, 5000)) << "the dragged drawing did not open";
     SendCommand(*frame, ID_UNDO);
     EXPECT_EQ(frame->GetDrawing(), before);
 }
