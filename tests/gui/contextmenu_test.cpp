@@ -17,7 +17,6 @@
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 #include "scenesetup.h"
-#include "wxprinters.h"
 
 namespace
 {

@@ -19,7 +19,6 @@
 #include <wx/toolbar.h>
 
 #include "dialoghooks.h"
-#include "drawingprinter.h"
 #include "guitest.h"
 #include "runner.h"
 #include "scenesetup.h"

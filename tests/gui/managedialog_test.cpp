@@ -17,7 +17,6 @@
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "scenesetup.h"
-#include "wxprinters.h"
 
 namespace
 {

@@ -19,13 +19,8 @@ struct SceneTest : MainFrameTest
         SendCommand(*frame, ID_DRAW);
     }
 
-    // One release as the canvas reports it.
-    void Release(int x, int y)
-    {
-        frame->AddPoint(x, y);
-        frame->ValidatePoint();
-        frame->Actualiser();
-    }
+    // One left-button release at a scene point, sent to the canvas.
+    void Release(int x, int y) { ReleaseAt(*frame, {{x, y}}); }
 
     void DrawTriangle(int x, int y)
     {

@@ -22,7 +22,6 @@
 
 #include "dialoghooks.h"
 #include "dialogs/dialogids.h"
-#include "drawingprinter.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"

@@ -11,6 +11,7 @@
 #include "eventwait.h"
 #include "frameinput.h"
 #include "main/startup.h"
+#include "wxprinters.h"
 
 class CMainFrame;
 class wxWindow;
