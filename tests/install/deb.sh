@@ -51,7 +51,7 @@ metainfo=$root/share/metainfo/fr.kavoru.Kavoru.metainfo.xml
 check test "$(dpkg-deb -f "$deb" Version)" = "$version"
 check test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/kavoru" --version)" = "Kavoru, version $version"
 check test "$("$root/bin/kavoru-export" --version)" = "kavoru-export (Kavoru) version $version"
-check test "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)" = "$version"
+check test "$(sed -n '/<release /{s/.*<release version="\([^"]*\)".*/\1/p;q}' "$metainfo")" = "$version"
 check test "$(zcat "$root/share/doc/kavoru/changelog.gz" | sed -n '1s/^kavoru (\([^)]*\)) .*/\1/p')" = "$version"
 
 # Free software under the GPL, version 3 or later: the licence's text beside

@@ -43,7 +43,7 @@ mkdir "$empty/files"
 printf '0\n255 255 255\n' >"$empty/files/dessin.tri"
 type=$(as_desktop gio info -a standard::content-type "$empty/files/dessin.tri" | sed -n 's/^ *standard::content-type: //p')
 check test "$type" = application/x-kavoru
-default=$(as_desktop gio mime application/x-kavoru | head -n 1)
+default=$(as_desktop gio mime application/x-kavoru | sed -n 1p)
 check test "$default" = "Default application for “application/x-kavoru”: $id.desktop"
 check gtk-update-icon-cache --validate "$share/icons/hicolor"
 
