@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
 if [ -z "${SKIP_BUILD:-}" ]; then
-  bash tools/install-deps.sh
-  bash tools/build.sh
+  bash tools/install-deps.sh --tests
+  bash tools/build.sh --all
 fi
 
 # A screen large enough for a 1920 x 1080 canvas.

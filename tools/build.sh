@@ -1,6 +1,39 @@
 #!/usr/bin/env bash
-# Configures and builds Kavoru, its tests and benchmarks in build/.
+# Configures and builds in build/, showing the build's progress:
+#   bash tools/build.sh          kavoru, kavoru-export and what installing
+#                                them takes (icons, manual pages)
+#   bash tools/build.sh --all    that, the tests and the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+
+configure() {
+  echo "== Configuring the build in build/"
+  local log
+  log=$(mktemp)
+  if ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+}
+
+case "${1:-}" in
+  --all)
+    configure -DKAVORU_TESTS=ON -DKAVORU_BENCH=ON
+    echo "== Building Kavoru, its tests and its benchmarks"
+    cmake --build build -j "$(nproc)"
+    ;;
+  "")
+    # A first build leaves the tests and benchmarks out, and so needs none of
+    # their packages; a build that has them keeps them.
+    if [ -f build/CMakeCache.txt ]; then
+      configure
+    else
+      configure -DKAVORU_TESTS=OFF -DKAVORU_BENCH=OFF
+    fi
+    echo "== Building kavoru and kavoru-export"
+    cmake --build build -j "$(nproc)" --target programs
+    ;;
+  *) echo "Usage: bash tools/build.sh [--all]" >&2; exit 2 ;;
+esac

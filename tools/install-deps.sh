@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# Installs, from Debian 12's packages, whatever Kavoru needs to build, run and
-# be tested that this machine lacks. Runs as root, or through sudo otherwise.
+# Installs, from Debian 12's packages, what this machine lacks to build and
+# run Kavoru; with --tests, also what its tests and benchmarks add. Runs as
+# root, or through sudo otherwise.
+#   bash tools/install-deps.sh [--tests]
 set -euo pipefail
 
-packages=(
-  cmake g++ make
-  libwxgtk3.2-dev libgl1-mesa-dri
-  xvfb xauth xdotool libx11-dev
+# Building and running kavoru and kavoru-export: the compiler, the toolkit
+# with its OpenGL canvas and French catalog, Mesa's OpenGL, Cairo, and
+# rsvg-convert for the icon's bitmaps. The desktop's cache builders, run by
+# an installation into a prefix, come with the desktop itself and are used
+# only where they exist.
+program=(
+  cmake g++ make pkg-config
+  libwxgtk3.2-dev libgl1-mesa-dri wx3.2-i18n
+  libcairo2-dev librsvg2-bin
+)
+
+# What the tests and benchmarks add: their frameworks, clang's libFuzzer,
+# an X server and X input, GTK's headers, the desktop's validators and cache
+# builders, the Debian package tools and lintian, the renderers that read
+# pictures back, and the locales tools.
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  wx3.2-i18n librsvg2-bin
-  desktop-file-utils appstream shared-mime-info man-db file
-  dpkg-dev fakeroot
-  libgtk-3-dev pkg-config locales
-  libcairo2-dev poppler-utils
+  xvfb xauth xdotool libx11-dev libgtk-3-dev
+  desktop-file-utils appstream shared-mime-info gtk-update-icon-cache libglib2.0-bin
+  man-db file dpkg-dev fakeroot lintian
+  poppler-utils locales
 )
+
+packages=("${program[@]}")
+case "${1:-}" in
+  --tests) packages+=("${tests[@]}") ;;
+  "") ;;
+  *) echo "Usage: bash tools/install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

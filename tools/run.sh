@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Kavoru in the folder that
-# holds its help book and toolbar images.
+# Installs what building and running Kavoru needs, builds kavoru and
+# kavoru-export (no tests), and starts Kavoru in the folder that holds its
+# help book and toolbar images.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

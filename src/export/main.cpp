@@ -17,6 +17,11 @@
 #include "export/render.h"
 #include "safefile/safefile.h"
 
+// The project's version, given by the build.
+#ifndef KAVORU_VERSION
+#error "KAVORU_VERSION is not defined"
+#endif
+
 namespace
 {
 
@@ -123,7 +128,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
             std::fputs(kHelp, stdout);
             return EXIT_SUCCESS;
         case 'V':
-            std::puts("kavoru-export (Kavoru) version 1.0");
+            std::puts("kavoru-export (Kavoru) version " KAVORU_VERSION);
             return EXIT_SUCCESS;
         case ':':
             return UsageError(std::string("l'option ") + argv[optind - 1] + " demande une valeur");

@@ -11,8 +11,9 @@
 
 #include "drawingfile/drawingfile.h"
 
+// The project's version, given by the build.
 #ifndef KAVORU_VERSION
-#define KAVORU_VERSION "?"
+#error "KAVORU_VERSION is not defined"
 #endif
 
 namespace
@@ -20,7 +21,7 @@ namespace
 const wxCmdLineEntryDesc kEntries[] = {
     {wxCMD_LINE_SWITCH, "h", "help", "affiche cette aide et quitte", wxCMD_LINE_VAL_NONE,
      wxCMD_LINE_OPTION_HELP},
-    {wxCMD_LINE_SWITCH, nullptr, "version", "affiche la version de Kavoru et quitte",
+    {wxCMD_LINE_SWITCH, "V", "version", "affiche la version de Kavoru et quitte",
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FICHIER.tri", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_OPTIONAL},

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// What the command line asks for: `kavoru [--help] [--version] [FICHIER.tri]`.
+// What the command line asks for: `kavoru [-h|--help] [-V|--version] [FICHIER.tri]`.
 struct CommandLine
 {
     bool start = true; // false: the program ends at once with `status`

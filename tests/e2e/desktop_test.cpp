@@ -168,10 +168,11 @@ TEST(CommandLine, AnswersWithoutADisplay)
     } cases[] = {
         {"--help", 0,
          {"Kavoru, éditeur de dessins faits de dix triangles au plus.\n", "Utilisation", "[FICHIER.tri]",
-          "--version", "affiche la version de Kavoru et quitte"},
+          "-V, --version", "affiche la version de Kavoru et quitte"},
          {}},
         {"-h", 0, {"Kavoru, éditeur", "Utilisation"}, {}},
-        {"--version", 0, {"Kavoru, version 1.0\n"}, {}},
+        {"--version", 0, {"Kavoru, version " KAVORU_VERSION "\n"}, {}},
+        {"-V", 0, {"Kavoru, version " KAVORU_VERSION "\n"}, {}},
         {"--nimporte", 2, {}, {"Option longue", "nimporte", "inconnue", "Pour l'aide : kavoru --help\n"}},
         {"-z", 2, {}, {"Option", "z", "inconnue"}},
         {"un.tri deux.tri", 2, {}, {"Paramètre", "deux.tri", "inattendu"}},

@@ -456,8 +456,12 @@ TEST_F(ExportTest, HelpAndVersionAreInFrench)
     const std::string help = ReadFile(out);
     for (const char* text : {"Utilisation : kavoru-export", "--taille=LxH", "--cadrer", "--format", ".png, .svg ou .pdf"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
-    ASSERT_EQ(std::system(("'" + exporter + "' --version > '" + out.string() + "'").c_str()), 0);
-    EXPECT_EQ(ReadFile(out), "kavoru-export (Kavoru) version 1.0\n");
+    // The project's version, as the build gives it.
+    for (const char* option : {"--version", "-V"})
+    {
+        ASSERT_EQ(std::system(("'" + exporter + "' " + option + " > '" + out.string() + "'").c_str()), 0);
+        EXPECT_EQ(ReadFile(out), "kavoru-export (Kavoru) version " KAVORU_VERSION "\n") << option;
+    }
 }
 
 // A picture that cannot be written: a folder that does not exist, or one that

@@ -30,6 +30,23 @@ check grep -qx '50:application/x-kavoru:\*\.tri' "$mime/globs2"
 check grep -qx 'application/x-kavoru text/plain' "$mime/subclasses"
 check grep -q 'Dessin Kavoru' "$mime/application/x-kavoru.xml"
 
+# The installation itself made the desktop see it, with the prefix as the
+# only data folder: a "*.tri" file has the type, Kavoru opens it (GLib hides
+# an entry whose program is not on PATH), and the icon cache is sound.
+empty=$(mktemp -d)
+trap 'rm -rf "$mime" "$empty"' EXIT
+as_desktop() {
+  env -i "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$share" "XDG_DATA_HOME=$empty" \
+    "XDG_CONFIG_HOME=$empty" "XDG_CONFIG_DIRS=$empty" GIO_USE_VFS=local LC_ALL=C.UTF-8 "$@"
+}
+mkdir "$empty/files"
+printf '0\n255 255 255\n' >"$empty/files/dessin.tri"
+type=$(as_desktop gio info -a standard::content-type "$empty/files/dessin.tri" | sed -n 's/^ *standard::content-type: //p')
+check test "$type" = application/x-kavoru
+default=$(as_desktop gio mime application/x-kavoru | sed -n 1p)
+check test "$default" = "Default application for “application/x-kavoru”: $id.desktop"
+check gtk-update-icon-cache --validate "$share/icons/hicolor"
+
 # The icon's bitmaps have the sizes their folders say.
 for size in 16 48 256; do
   check sh -c "file '$share/icons/hicolor/${size}x${size}/apps/$id.png' | grep -q '$size x $size'"
