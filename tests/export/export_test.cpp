@@ -26,6 +26,7 @@
 #include "drawingfile/drawingfile.h"
 #include "picturecheck.h"
 #include "runner.h"
+#include "scratchfolder.h"
 
 extern char** environ;
 
@@ -42,17 +43,6 @@ const char kDrawing[] = "2\n20 120 60 \n\n"
                         "rouge\n-150 -100 50 -100 -50 100 \n220 30 30 \n3 \n\n"
                         "bleu\n-20 -80 130 -80 55 60 \n30 30 220 \n8 \n\n";
 const Rgb kGreen{20, 120, 60}, kRed{220, 30, 30}, kBlue{30, 30, 220}, kBlack{0, 0, 0};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Limits
 {
@@ -155,12 +145,14 @@ protected:
     {
         const char* program = std::getenv("KAVORU_EXPORT");
         ASSERT_TRUE(program && *program) << "KAVORU_EXPORT names the export program";
-        char pattern[] = "/tmp/kavoru-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        // Another user must be able to reach the scratch folder's contents.
+        fs::permissions(scratch.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+        folder = scratch / "dessins";
+        fs::create_directory(folder);
         // A copy of the program that the user 65534 may run, wherever the
         // build tree lies.
-        programFolder = folder.string() + ".bin";
+        programFolder = scratch / "bin";
         fs::create_directory(programFolder);
         fs::permissions(programFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
@@ -170,15 +162,13 @@ protected:
         fs::permissions(folder, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
         drawing = folder / "dessin.tri";
         WriteFile(drawing, kDrawing);
-        errFile = fs::path(pattern).parent_path() / (folder.filename().string() + ".err");
+        errFile = scratch / "erreurs";
     }
 
     void TearDown() override
     {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        fs::remove_all(programFolder, ignored);
-        fs::remove(errFile, ignored);
+        // A case may close the folder; the scratch folder is removed whole.
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     }
 
     Outcome Export(const std::vector<std::string>& arguments, const Limits& limits = {})
@@ -207,6 +197,7 @@ protected:
         return picture;
     }
 
+    const ScratchFolder scratch{"kavoru-export"};
     std::string exporter;
     fs::path programFolder;
     fs::path folder;

@@ -144,10 +144,10 @@ void Prepare(const fs::path& folder, const Writer& writer, Kind kind)
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
-    WriteWholeFile(folder / "source.tri", kDrawing);
+    WriteFile(folder / "source.tri", kDrawing);
     if (kind == Kind::NewFile)
         return;
-    WriteWholeFile(folder / writer.target, kOldBytes);
+    WriteFile(folder / writer.target, kOldBytes);
     if (kind == Kind::InPlace)
         fs::create_hard_link(folder / writer.target, folder / "autre-nom");
 }
@@ -167,7 +167,7 @@ std::string NewBytes(const fs::path& folder, const Writer& writer)
     Prepare(folder, writer, Kind::NewFile);
     const Ending ending = RunWithShim(writer.Arguments(folder), writer.Settings(""));
     EXPECT_TRUE(ending.exited && ending.code == 0) << writer.label << " failed without any fault";
-    return ReadWholeFile(folder / writer.target);
+    return ReadFile(folder / writer.target);
 }
 
 // What the target may hold after a crash.
@@ -176,12 +176,12 @@ void ExpectOldOrNew(const fs::path& folder, const Writer& writer, Kind kind, con
     const fs::path target = folder / writer.target;
     if (kind == Kind::NewFile && !fs::exists(target))
         return;
-    const std::string bytes = ReadWholeFile(target);
+    const std::string bytes = ReadFile(target);
     if (bytes == newBytes || (kind != Kind::NewFile && bytes == kOldBytes))
         return;
     ASSERT_EQ(kind, Kind::InPlace) << "the file holds neither its old bytes nor its new ones: " << bytes.size()
                                    << " bytes, starting \"" << bytes.substr(0, 40) << '"';
-    EXPECT_EQ(ReadWholeFile(folder / (writer.target + "~")), kOldBytes)
+    EXPECT_EQ(ReadFile(folder / (writer.target + "~")), kOldBytes)
         << "the file holds neither its old bytes nor its new ones, and its backup is not the old file";
 }
 
@@ -208,7 +208,7 @@ TEST_P(Crash, AtAnyCallLeavesTheOldFileOrTheNewOne)
         {
             // The run made fewer calls than that: it ended normally.
             EXPECT_EQ(ending.code, 0);
-            EXPECT_EQ(ReadWholeFile(folder / writer->target), newBytes);
+            EXPECT_EQ(ReadFile(folder / writer->target), newBytes);
             break;
         }
         ASSERT_EQ(ending.signal, SIGKILL);
@@ -216,7 +216,7 @@ TEST_P(Crash, AtAnyCallLeavesTheOldFileOrTheNewOne)
         ExpectOldOrNew(folder, *writer, kind, newBytes);
         if (kind == Kind::InPlace)
         {
-            EXPECT_EQ(ReadWholeFile(folder / "autre-nom"), ReadWholeFile(folder / writer->target));
+            EXPECT_EQ(ReadFile(folder / "autre-nom"), ReadFile(folder / writer->target));
         }
         if (HasFatalFailure())
             return;

@@ -30,21 +30,7 @@ std::string Printed(const drawingfile::Drawing& drawing)
 
 FileOracle::FileOracle(RandomRun& run) : run(run)
 {
-    char pattern[] = "/tmp/kavoru-random-XXXXXX";
-    if (!mkdtemp(pattern))
-    {
-        run.Fail("cannot make a folder for the drawings");
-        return;
-    }
-    folder = pattern;
     PrepareFiles();
-}
-
-FileOracle::~FileOracle()
-{
-    std::error_code ignored;
-    if (!folder.empty())
-        fs::remove_all(folder, ignored);
 }
 
 // Drawings to open: valid ones of several sizes, malformed ones, and a

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drawingfile/drawingfile.h"
+#include "scratchfolder.h"
 
 class wxFileDialog;
 class wxMessageDialog;
@@ -22,7 +23,6 @@ class FileOracle
 {
 public:
     explicit FileOracle(RandomRun& run);
-    ~FileOracle();
     FileOracle(const FileOracle&) = delete;
     FileOracle& operator=(const FileOracle&) = delete;
 
@@ -56,7 +56,8 @@ private:
     void RestoreVanishing();
 
     RandomRun& run;
-    std::filesystem::path folder;
+    const ScratchFolder scratch{"kavoru-random"};
+    const std::filesystem::path folder = scratch.Path();
     std::map<std::string, drawingfile::Drawing> knownScenes; // file -> the scene it holds
     std::vector<std::string> malformedFiles;
     Expectation expected;

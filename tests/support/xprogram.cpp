@@ -35,17 +35,6 @@ bool Poll(const std::function<bool()>& condition, int milliseconds)
     return true;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 bool Xdotool(const std::string& arguments)
 {
     const fs::path said = fs::temp_directory_path() / ("kavoru-xdotool-" + std::to_string(getpid()));

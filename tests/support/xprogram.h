@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scratchfolder.h"
+
 // Xlib's own types, without its macros (None, Bool, Status) in every test.
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
@@ -21,8 +23,8 @@ namespace xprogram
 namespace fs = std::filesystem;
 
 bool Poll(const std::function<bool()>& condition, int milliseconds);
-std::string ReadFile(const fs::path& path);
-void WriteFile(const fs::path& path, const std::string& bytes);
+using ::ReadFile;
+using ::WriteFile;
 // Runs xdotool with the arguments (already quoted for the shell), as real
 // input to the X server; false when it fails.
 bool Xdotool(const std::string& arguments);

@@ -11,6 +11,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "runner.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,6 @@ std::string TextOf(const Drawing& drawing)
     return out.str();
 }
 
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
 // Everything a save must keep or change in one file.
 struct FileState
 {
@@ -128,7 +121,7 @@ FileState StateOf(const fs::path& path)
     const bool unreadable = !runner::IsRoot() && (status.st_mode & S_IRUSR) == 0;
     if (unreadable)
         ::chmod(path.c_str(), (status.st_mode & 07777u) | S_IRUSR);
-    const std::string contents = Contents(path);
+    const std::string contents = ReadFile(path);
     if (unreadable)
         ::chmod(path.c_str(), status.st_mode & 07777u);
     return {contents, status.st_uid, status.st_gid, status.st_mode & 07777u, status.st_nlink, status.st_ino};
@@ -248,13 +241,7 @@ int SaveWithInjectedFailure(const fs::path& source, const fs::path& target, cons
 class SafeSave : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "safesave-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
-        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-    }
+    void SetUp() override { ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0); }
     void TearDown() override
     {
         for (const std::string& mountPoint : mounted_)
@@ -266,7 +253,6 @@ protected:
             if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
                 ::chmod(entry.path().c_str(), 0755);
         }
-        fs::remove_all(dir_, ignored);
     }
 
     fs::path PathOf(const std::string& name) const { return dir_ / name; }
@@ -284,7 +270,8 @@ protected:
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << std::strerror(errno);
     }
 
-    fs::path dir_;
+    const ScratchFolder scratch_{"safesave"};
+    const fs::path dir_ = scratch_.Path();
     std::vector<std::string> mounted_;
 };
 
@@ -481,10 +468,10 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
             EXPECT_EQ(Entries(folder), entries);
         }
         for (const char* name : {"seul.tri", "lie.tri", "lien.tri"})
-            EXPECT_EQ(Contents(folder / name), kOld) << name;
+            EXPECT_EQ(ReadFile(folder / name), kOld) << name;
         // A drawing that fits is saved.
         EXPECT_EQ(SaveInChild(folder / "lie.tri", Sample(), {false, disk.fileSizeLimit}), kSaved);
-        EXPECT_EQ(Contents(folder / "lien.tri"), TextOf(Sample()));
+        EXPECT_EQ(ReadFile(folder / "lien.tri"), TextOf(Sample()));
     }
     if (!runner::IsRoot())
         GTEST_SKIP() << "needs root: the full 8 KiB tmpfs (the file size limit was tried)";
@@ -499,7 +486,7 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
 {
     const std::string source = PathOf("source.tri").string();
     ASSERT_TRUE(drawingfile::Save(source, Sample()));
-    const std::string saved = Contents(source);
+    const std::string saved = ReadFile(source);
     struct Case
     {
         const char* label;
@@ -561,8 +548,8 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
                 else
                 {
                     for (const std::string& name : c.linkedNames)
-                        EXPECT_EQ(Contents(folder / name), saved) << name;
-                    EXPECT_EQ(Contents(target), saved);
+                        EXPECT_EQ(ReadFile(folder / name), saved) << name;
+                    EXPECT_EQ(ReadFile(target), saved);
                     EXPECT_EQ(Entries(folder).size(), std::max<std::size_t>(c.linkedNames.size(), 1));
                 }
             }
@@ -656,7 +643,7 @@ TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
         ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
 
         EXPECT_EQ(drawingfile::Save(link.string(), Sample()), c.followed);
-        EXPECT_EQ(Contents(important), c.followed ? TextOf(Sample()) : kOld);
+        EXPECT_EQ(ReadFile(important), c.followed ? TextOf(Sample()) : kOld);
         EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
         EXPECT_EQ(Entries(PathOf(folder)), std::vector<std::string>{"dessin.tri"});
     }
@@ -685,7 +672,7 @@ TEST_F(SafeSave, NamesOfTheLongestLengthAreSaved)
         if (c.hardLinked)
             fs::create_hard_link(target, PathOf("long/autre.tri"));
         EXPECT_TRUE(drawingfile::Save(target.string(), Sample()));
-        EXPECT_EQ(Contents(target), TextOf(Sample()));
+        EXPECT_EQ(ReadFile(target), TextOf(Sample()));
     }
 }
 
@@ -709,8 +696,8 @@ TEST_F(SafeSave, AnExistingBackupIsLeftAlone)
     fs::create_hard_link(PathOf("dessin.tri"), PathOf("autre.tri"));
     std::ofstream(PathOf("dessin.tri~"), std::ios::binary) << "la sauvegarde d'avant";
     ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
-    EXPECT_EQ(Contents(PathOf("autre.tri")), TextOf(Sample()));
-    EXPECT_EQ(Contents(PathOf("dessin.tri~")), "la sauvegarde d'avant");
+    EXPECT_EQ(ReadFile(PathOf("autre.tri")), TextOf(Sample()));
+    EXPECT_EQ(ReadFile(PathOf("dessin.tri~")), "la sauvegarde d'avant");
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"autre.tri", "dessin.tri", "dessin.tri~"}));
 }
 
