@@ -1,23 +1,49 @@
 // The GUI test programs' entry point: the real toolkit on the X display that
 // the environment names. Without one the program fails; it never skips.
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include "guitest.h"
 #include "toolkit.h"
 
 namespace
 {
-void ThrowingAssertHandler(const wxString& file, int line, const wxString& func,
-                           const wxString& cond, const wxString& msg)
+// The test that is running, for messages printed outside of it.
+std::string CurrentTest()
 {
-    const wxString text = wxString::Format("%s:%d in %s: assertion \"%s\" failed: %s", file,
-                                           line, func, cond, msg);
-    throw ToolkitAssertion(text.utf8_string());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
+}
+
+// A toolkit assertion fails the test that caused it: thrown where that is
+// safe, so that the test goes on to its end; on another thread, or while an
+// exception is already in flight, a throw would end the program without a
+// word, so the assertion is printed and the program ends with a failure, as
+// the toolkit's own test runner does.
+void AssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
+                   const wxString& msg)
+{
+    const std::string text =
+        wxString::Format("%s:%d in %s: assertion \"%s\" failed: %s", file, line, func, cond, msg)
+            .utf8_string();
+    const char* unsafe = !wxIsMainThread()            ? "on another thread"
+                         : std::uncaught_exceptions() ? "while an exception is in flight"
+                                                      : nullptr;
+    if (unsafe == nullptr)
+        throw ToolkitAssertion(text);
+    std::fprintf(stderr, "[  FAILED  ] %s: toolkit assertion %s: %s\n", CurrentTest().c_str(), unsafe,
+                 text.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 bool ListsTestsOnly(int argc, char** argv)
@@ -39,7 +65,7 @@ int main(int argc, char** argv)
 
     if (!StartToolkit(argc, argv, "the GUI tests cannot run."))
         return 1;
-    wxSetAssertHandler(ThrowingAssertHandler);
+    wxSetAssertHandler(AssertHandler);
 
     const int result = RUN_ALL_TESTS();
 
