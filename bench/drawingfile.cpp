@@ -152,7 +152,9 @@ constexpr std::size_t kJunkSize = 1 << 20;
 enum class Junk
 {
     RandomBytes, // refused at once
-    Spaces,      // white space to the end: every byte is read
+    Spaces,      // white space to the end: read up to the bound on a
+                 // file's size, which it reaches (Load refuses it from its
+                 // size alone)
     LongName,    // a valid start, then a name that runs to the end: refused
                  // once it is longer than any name allowed
     LongNumber,  // a valid start, then digits: refused once the value overflows

@@ -2,6 +2,7 @@
 
 #include "safefile/safefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -141,6 +142,10 @@ std::string Latin1ToUtf8(const std::string& text)
 // ---------------------------------------------------------------- reading
 
 constexpr int kEof = std::char_traits<char>::eof();
+// What the reader sees in place of the byte that would make the file
+// kMaxFileSize bytes long: neither a byte nor the end, so that every token
+// ends there and none is valid.
+constexpr int kTooLong = kEof - 1;
 
 constexpr bool IsSpace(int c)
 {
@@ -154,8 +159,8 @@ constexpr bool IsContinuationByte(int c) { return c >= 0x80 && c <= 0xBF; }
 int LowByte(int value) { return static_cast<int>(static_cast<unsigned>(value) & 0xFFu); }
 
 // Reads white-space separated tokens straight from the stream buffer. It stops
-// at the first byte that cannot belong to a valid file, and keeps no more than
-// one name in memory.
+// at the first byte that cannot belong to a valid file, keeps no more than
+// one name in memory, and never looks at more than kMaxFileSize bytes.
 class TokenReader
 {
 public:
@@ -166,19 +171,19 @@ public:
         int c = SkipSpace();
         const bool negative = c == '-';
         if (c == '-' || c == '+')
-            c = buffer_.snextc();
+            c = Next();
         const std::int64_t limit = negative ? -std::int64_t{INT_MIN} : std::int64_t{INT_MAX};
         std::int64_t magnitude = 0;
         bool anyDigit = false;
-        for (; IsDigit(c); c = buffer_.snextc())
+        for (; IsDigit(c); c = Next())
         {
             magnitude = magnitude * 10 + (c - '0');
             if (magnitude > limit)
                 return false; // no need to read the rest of an overlong number
             anyDigit = true;
         }
-        // The byte after the digits is only looked at, so that nothing after
-        // the last value of the file is consumed.
+        // The byte after the digits is only looked at: it belongs to what
+        // follows.
         if (!anyDigit || !(c == kEof || IsSpace(c)))
             return false;
         value = static_cast<int>(negative ? -magnitude : magnitude);
@@ -204,7 +209,8 @@ public:
         constexpr std::size_t kMaxLength = kMaxNameLength;
         std::string raw;
         std::size_t leadBytes = 0;
-        for (int c = SkipSpace(); c != kEof && !IsSpace(c); c = buffer_.snextc())
+        int c = SkipSpace();
+        for (; c != kEof && c != kTooLong && !IsSpace(c); c = Next())
         {
             // The toolkit's strings end at a NUL, which would cut the name.
             if (c == 0 || raw.size() == 4 * kMaxLength)
@@ -213,7 +219,7 @@ public:
                 return false;
             raw += static_cast<char>(c);
         }
-        if (raw.empty())
+        if (raw.empty() || c == kTooLong)
             return false;
         const bool utf8 = IsValidUtf8(raw);
         if ((utf8 ? leadBytes : raw.size()) > kMaxLength)
@@ -226,23 +232,41 @@ public:
     // EF BB BF; no valid file starts with an EF byte otherwise.
     bool SkipByteOrderMark()
     {
-        if (buffer_.sgetc() != 0xEF)
+        if (Peek() != 0xEF)
             return true;
-        buffer_.sbumpc();
-        return buffer_.sbumpc() == 0xBB && buffer_.sbumpc() == 0xBF;
+        if (Next() != 0xBB || Next() != 0xBF)
+            return false;
+        Next();
+        return true;
     }
 
+    // A file ends with its last value, or with white space after it: editors
+    // add line ends, and nothing that Kavoru writes ends otherwise.
+    bool AtEnd() { return SkipSpace() == kEof; }
+
 private:
+    // The byte at the reading position, without consuming it.
+    int Peek() { return consumed_ < kMaxFileSize ? buffer_.sgetc() : kTooLong; }
+
+    // Consumes the byte at the reading position and looks at the next one.
+    int Next()
+    {
+        buffer_.sbumpc();
+        ++consumed_;
+        return Peek();
+    }
+
     // Returns the first byte after the white space, without consuming it.
     int SkipSpace()
     {
-        int c = buffer_.sgetc();
+        int c = Peek();
         while (IsSpace(c))
-            c = buffer_.snextc();
+            c = Next();
         return c;
     }
 
     std::streambuf& buffer_;
+    std::size_t consumed_ = 0;
 };
 
 bool ReadTriangle(TokenReader& tokens, TriangleData& triangle)
@@ -270,13 +294,16 @@ bool ReadDrawing(TokenReader& tokens, Drawing& drawing)
         if (!ReadTriangle(tokens, triangle))
             return false;
     }
-    return true;
+    // A count smaller than what follows would drop triangles unseen.
+    return tokens.AtEnd();
 }
 
 // ---------------------------------------------------------------- files
 
 // Reads the file descriptor that it is given, and closes it. O_NONBLOCK
-// changes nothing for a regular file, the only kind read through it.
+// changes nothing for a regular file, the only kind read through it. It
+// takes no more than kMaxFileSize bytes from the file, even from one that
+// grows while it is read.
 class FileReader : public std::streambuf
 {
 public:
@@ -290,13 +317,15 @@ protected:
     {
         if (gptr() == egptr())
         {
+            const std::size_t wanted = std::min(sizeof buffer_, kMaxFileSize - taken_);
             ssize_t size = 0;
             do
-                size = ::read(fd_, buffer_, sizeof buffer_);
+                size = wanted == 0 ? 0 : ::read(fd_, buffer_, wanted);
             while (size < 0 && errno == EINTR);
             // A read error ends the file, as it does for std::filebuf.
             if (size <= 0)
                 return traits_type::eof();
+            taken_ += static_cast<std::size_t>(size);
             setg(buffer_, buffer_, buffer_ + size);
         }
         return traits_type::to_int_type(*gptr());
@@ -304,6 +333,7 @@ protected:
 
 private:
     int fd_;
+    std::size_t taken_ = 0;
     char buffer_[8192];
 };
 
@@ -353,6 +383,9 @@ LoadResult Load(const std::string& path, Drawing& drawing)
     struct stat status{};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return LoadResult::CannotOpen;
+    // Too large to be a drawing: refused without reading it through.
+    if (static_cast<std::uintmax_t>(status.st_size) >= kMaxFileSize)
+        return LoadResult::Malformed;
     std::istream in(&file);
     return Read(in, drawing) ? LoadResult::Ok : LoadResult::Malformed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ constexpr int kMaxTriangles = 10;
 // them): the reader refuses a file with a longer one, and the properties
 // dialog's name field takes no more.
 constexpr int kMaxNameLength = 1000;
+
+// Bound on a whole file, in bytes: a file of this size or more is refused,
+// and no more than this is ever read. The largest drawing that the reader
+// accepts (ten triangles, names of kMaxNameLength four-byte characters, the
+// widest numbers) takes about 41 kB; the rest leaves room for white space.
+constexpr std::size_t kMaxFileSize = 1 << 20;
 
 struct Rgb
 {
@@ -66,14 +73,16 @@ struct Drawing
 bool Write(std::ostream& out, const Drawing& drawing);
 
 // Reads a whole drawing: white-space separated tokens, whatever the lines,
-// after a UTF-8 byte order mark if the file starts with one. Colour
-// components keep their low 8 bits; a name that is not valid UTF-8 is taken
-// as ISO 8859-1. Nothing after the last thickness is read. On a malformed
-// file (a count outside 0 to kMaxTriangles, a number that is not an optional
-// sign and decimal digits or does not fit an int, a name longer than
-// kMaxNameLength characters or holding a NUL byte, a file that ends early)
-// returns false, sets failbit and leaves `drawing` untouched; it stops
-// reading as soon as the file is sure to be malformed.
+// after a UTF-8 byte order mark if the file starts with one, and nothing but
+// white space after the last thickness. Colour components keep their low 8
+// bits; a name that is not valid UTF-8 is taken as ISO 8859-1. On a
+// malformed file (a count outside 0 to kMaxTriangles, a number that is not
+// an optional sign and decimal digits or does not fit an int, a name longer
+// than kMaxNameLength characters or holding a NUL byte, a file that ends
+// early, anything but white space after the last value, kMaxFileSize bytes
+// or more) returns false, sets failbit and leaves `drawing` untouched; it
+// stops reading as soon as the file is sure to be malformed, and takes no
+// more than kMaxFileSize bytes from the stream.
 bool Read(std::istream& in, Drawing& drawing);
 
 // `text` itself when it is valid UTF-8, otherwise read as ISO 8859-1 (one
@@ -90,7 +99,8 @@ enum class LoadResult
 
 // Reads the drawing file at `path`; `drawing` changes only on Ok. Anything
 // but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
-// without waiting for a FIFO's writer.
+// without waiting for a FIFO's writer; a file of kMaxFileSize bytes or more
+// is Malformed at once, from its size.
 LoadResult Load(const std::string& path, Drawing& drawing);
 
 // Writes the drawing to the file at `path` as safefile::Replace does: through

@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include "geometry/clip.h"
+
 namespace exportimage
 {
 namespace
@@ -25,13 +27,9 @@ double OutlineWidth(int thickness)
     return std::clamp(static_cast<double>(thickness), 1.0, kWidestLine);
 }
 
-struct Pixel
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-
-using Polygon = std::vector<Pixel>;
+// Picture coordinates: pixels from the top-left corner, y downwards.
+using Pixel = geometry::Point;
+using Polygon = geometry::Polygon;
 
 Pixel ToPixel(const View& view, const drawingfile::Point& p)
 {
@@ -44,37 +42,12 @@ void SetColour(cairo_t* cr, const Rgb& colour)
     cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
 }
 
-// Keeps the part of a convex polygon on the inner side of one edge of the
-// picture (inside when sign * (coordinate - limit) <= 0).
-Polygon ClipToHalfPlane(const Polygon& polygon, bool alongX, double limit, double sign)
-{
-    Polygon kept;
-    const auto inside = [&](const Pixel& p) { return sign * ((alongX ? p.x : p.y) - limit) <= 0.0; };
-    for (std::size_t i = 0; i < polygon.size(); ++i)
-    {
-        const Pixel& a = polygon[i];
-        const Pixel& b = polygon[(i + 1) % polygon.size()];
-        if (inside(a))
-            kept.push_back(a);
-        if (inside(a) == inside(b))
-            continue;
-        const double ta = alongX ? a.x : a.y;
-        const double tb = alongX ? b.x : b.y;
-        const double t = (limit - ta) / (tb - ta);
-        kept.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-    }
-    return kept;
-}
-
 // Coordinates far outside the picture would overflow Cairo's fixed-point
 // numbers; what lies outside is not seen, so it is cut off first.
-Polygon ClipToPicture(Polygon polygon, const View& view)
+Polygon ClipToPicture(const Polygon& polygon, const View& view)
 {
     constexpr double kMargin = 4.0;
-    polygon = ClipToHalfPlane(polygon, true, -kMargin, -1.0);
-    polygon = ClipToHalfPlane(polygon, true, view.width + kMargin, 1.0);
-    polygon = ClipToHalfPlane(polygon, false, -kMargin, -1.0);
-    return ClipToHalfPlane(polygon, false, view.height + kMargin, 1.0);
+    return geometry::ClipPolygon(polygon, {-kMargin, -kMargin, view.width + kMargin, view.height + kMargin});
 }
 
 void FillPolygon(cairo_t* cr, const Polygon& polygon, const View& view)

@@ -1,9 +1,11 @@
 #include "openglcanvas/openglcanvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/dcclient.h>
 
+#include "geometry/clip.h"
 #include "mainframe/mainframe.h"
 
 wxBEGIN_EVENT_TABLE(OpenGLCanvas, wxGLCanvas)
@@ -47,16 +49,12 @@ bool OpenGLCanvas::MakeCurrent()
     if (!IsShownOnScreen() || !context.IsOK())
         return false;
     SetCurrent(context);
-    // The viewport is in device pixels, while the projection and the mouse
-    // stay in window pixels: on a scaled screen both still span the canvas.
-    const wxSize device = GetDeviceSize();
-    glViewport(0, 0, device.x, device.y);
     return true;
 }
 
 void OpenGLCanvas::OnSize(wxSizeEvent&)
 {
-    MakeCurrent();
+    // Draw sets the viewport from the client size at every paint.
 }
 
 void OpenGLCanvas::OnEraseBackground(wxEraseEvent&)
@@ -85,13 +83,20 @@ void SetColour(const wxColour& colour)
     glColor3f(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f);
 }
 
-void Vertices(const Triangle& triangle)
+void Vertex(const geometry::Point& p)
 {
-    for (int corner = 1; corner <= 3; ++corner)
+    glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+geometry::Polygon Corners(const Triangle& triangle, int count)
+{
+    geometry::Polygon corners;
+    for (int corner = 1; corner <= count; ++corner)
     {
         const wxPoint p = triangle.GetPoint(corner);
-        glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
+        corners.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
     }
+    return corners;
 }
 
 // Outline widths: the scene's thicknesses are in window pixels, the GL draws
@@ -114,45 +119,104 @@ public:
         glLineWidth(static_cast<float>(std::clamp(wanted, double{range[0]}, double{range[1]})));
     }
 
+    // The widest line, in window pixels.
+    double Widest() const { return range[1] / scale; }
+
 private:
     double scale;
     GLfloat range[2] = {1.0f, 1.0f};
 };
 
-void DrawFinished(const Triangle& triangle, const LineWidth& width)
+// The GL clips a line to the view before it widens it, so a wide outline
+// whose edge runs just off the view would lose the part of its width that
+// reaches in. The GL is therefore given the view and, out of sight around
+// it, room for more than half the widest line: this many window pixels, as
+// far as the largest viewport that the GL takes allows.
+int Overscan(const LineWidth& width, const wxSize& device, double scale)
 {
-    SetColour(triangle.GetColor());
-    glBegin(GL_TRIANGLES);
-    Vertices(triangle);
+    GLint largest[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    const int room = std::min(largest[0] - device.x, largest[1] - device.y) / 2;
+    const int wanted = static_cast<int>(std::ceil(width.Widest())) + 4;
+    return std::max(2, std::min(wanted, static_cast<int>(room / scale)));
+}
+
+// Where shapes are cut before they reach the GL, a little inside what it
+// draws into, so that it never clips them itself. The GL works in
+// single-precision floats, which would put far-off corners tens of pixels
+// off (in steps of 64 at a billion): cut to this box in double precision
+// first, every coordinate that it receives is small. The sides of a cut
+// fill and the cut ends of an outline lie out of sight.
+geometry::Box ClipBox(const wxSize& size, int overscan)
+{
+    const double margin = overscan - 2.0;
+    return {-size.x * 0.5 - margin, -size.y * 0.5 - margin, size.x * 0.5 + margin, size.y * 0.5 + margin};
+}
+
+// One unit per window pixel, the origin at the centre, y upwards: the
+// projection spans the exact halves of the canvas, and `overscan` window
+// pixels more on each side, over the viewport (in device pixels) that
+// reaches as far past the window's edges.
+void SetView(const wxSize& size, const wxSize& device, double scale, int overscan)
+{
+    const int deviceOverscan = wxRound(overscan * scale);
+    glViewport(-deviceOverscan, -deviceOverscan, device.x + 2 * deviceOverscan, device.y + 2 * deviceOverscan);
+    const double extra = deviceOverscan / scale;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-size.x * 0.5 - extra, size.x * 0.5 + extra, -size.y * 0.5 - extra, size.y * 0.5 + extra, -1.0,
+            3.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Fill(const geometry::Polygon& corners, const geometry::Box& box)
+{
+    const geometry::Polygon inside = geometry::ClipPolygon(corners, box);
+    if (inside.size() < 3)
+        return;
+    glBegin(GL_TRIANGLE_FAN);
+    for (const geometry::Point& p : inside)
+        Vertex(p);
     glEnd();
-    width.Set(triangle.GetThickness());
+}
+
+// Black lines through the points, back to the first when `closed`. Each is
+// cut to the box on its own, so the box's sides are never drawn.
+void Outline(const geometry::Polygon& points, bool closed, const geometry::Box& box)
+{
     glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINE_LOOP);
-    Vertices(triangle);
+    glBegin(GL_LINES);
+    const std::size_t count = closed ? points.size() : points.size() - 1;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        geometry::Point a = points[i];
+        geometry::Point b = points[(i + 1) % points.size()];
+        if (!geometry::ClipSegment(a, b, box))
+            continue;
+        Vertex(a);
+        Vertex(b);
+    }
     glEnd();
+}
+
+void DrawFinished(const Triangle& triangle, const LineWidth& width, const geometry::Box& box)
+{
+    const geometry::Polygon corners = Corners(triangle, 3);
+    SetColour(triangle.GetColor());
+    Fill(corners, box);
+    width.Set(triangle.GetThickness());
+    Outline(corners, true, box);
 }
 
 // The triangle under construction: a segment, then a closed outline; never filled.
 void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness,
-                      const LineWidth& width)
+                      const LineWidth& width, const geometry::Box& box)
 {
     if (fixedCorners == 0)
         return;
     width.Set(thickness);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    if (fixedCorners == 1)
-    {
-        const wxPoint a = triangle.GetPoint(1);
-        const wxPoint b = triangle.GetPoint(2);
-        glBegin(GL_LINES);
-        glVertex2f(static_cast<float>(a.x), static_cast<float>(a.y));
-        glVertex2f(static_cast<float>(b.x), static_cast<float>(b.y));
-        glEnd();
-        return;
-    }
-    glBegin(GL_LINE_LOOP);
-    Vertices(triangle);
-    glEnd();
+    Outline(Corners(triangle, fixedCorners + 1), fixedCorners == 2, box);
 }
 } // namespace
 
@@ -160,26 +224,25 @@ void OpenGLCanvas::Draw()
 {
     const CMainFrame& frame = *Frame();
     const wxSize size = GetClientSize();
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-size.x * 0.5, size.x * 0.5, -size.y * 0.5, size.y * 0.5, -1.0, 3.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    const double scale = GetContentScaleFactor();
+    const wxSize device = GetDeviceSize();
+    const LineWidth width(scale);
+    const int overscan = Overscan(width, device, scale);
+    SetView(size, device, scale, overscan);
 
     const wxColour& background = frame.GetBgColor();
     glClearColor(background.Red() / 255.0f, background.Green() / 255.0f,
                  background.Blue() / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    const LineWidth width(GetContentScaleFactor());
+    const geometry::Box box = ClipBox(size, overscan);
     for (int i = 0; i < frame.GetNumTri(); ++i)
-        DrawFinished(*frame.GetTriangle(i), width);
+        DrawFinished(*frame.GetTriangle(i), width, box);
 
     const int fixedCorners = frame.GetCurPoint();
     if (frame.IsDrawing() && fixedCorners > 0)
         DrawConstruction(*frame.GetTriangle(frame.GetNumTri()), fixedCorners, frame.GetCurTrait(),
-                         width);
+                         width, box);
 }
 
 // --- Mouse input ---------------------------------------------------------------

@@ -21,7 +21,7 @@ public:
     // Scene point under a pixel of the client area (integer halves).
     wxPoint ToScene(const wxPoint& pixel) const;
 
-    // The client area in device pixels, which the viewport covers.
+    // The client area in device pixels.
     wxSize GetDeviceSize() const;
 
     void OnPaint(wxPaintEvent& event);

@@ -236,6 +236,49 @@ protected:
         return Poll([&] { return SceneColour(Grab(canvas), x, y) == colour; }, milliseconds);
     }
 
+    static std::string Exporter()
+    {
+        const char* exporter = std::getenv("KAVORU_EXPORT");
+        return exporter ? exporter : "";
+    }
+
+    // kavoru-export's picture of a drawing at the canvas's size.
+    picturecheck::Picture ExportAtCanvasSize(const fs::path& drawingPath)
+    {
+        EXPECT_NE(Exporter(), "") << "KAVORU_EXPORT names the export program";
+        const fs::path png = folder / (drawingPath.stem().string() + ".png");
+        const std::string size = std::to_string(canvas.w) + "x" + std::to_string(canvas.h);
+        EXPECT_EQ(std::system(("'" + Exporter() + "' --taille " + size + " '" + drawingPath.string() + "' '" +
+                               png.string() + "'").c_str()), 0);
+        picturecheck::Picture exported;
+        EXPECT_TRUE(picturecheck::LoadPng(png.string(), exported)) << png;
+        return exported;
+    }
+
+    // Opens the drawing through the chooser and waits until the canvas shows
+    // `expected`: the same pixels away from the outlines, which cover most
+    // of it, and within a pixel along them.
+    void ExpectCanvasToShow(const fs::path& drawingPath, const picturecheck::Picture& expected)
+    {
+        drawingfile::Drawing drawing;
+        ASSERT_EQ(drawingfile::Load(drawingPath.string(), drawing), drawingfile::LoadResult::Ok);
+        const std::vector<bool> nearOutlines = picturecheck::NearOutlines(drawing, canvas.w, canvas.h);
+        EXPECT_GT(std::count(nearOutlines.begin(), nearOutlines.end(), false), canvas.w * canvas.h * 3 / 4);
+
+        Keys(mainWindow, "ctrl+o");
+        ChooseInFileDialog(kOpenTitle, drawingPath);
+        std::string report;
+        const auto agrees = [&] {
+            const Image shown = Grab(canvas);
+            picturecheck::Picture screen{shown.w, shown.h, {}};
+            for (const Rgb& p : shown.pixels)
+                screen.pixels.push_back({p.r, p.g, p.b});
+            report = picturecheck::Compare(expected, screen, nearOutlines, 0, false);
+            return report.empty();
+        };
+        EXPECT_TRUE(Poll(agrees, 5000)) << report;
+    }
+
     // Quits with Ctrl-W and checks that the program ended well.
     void QuitWithCtrlW()
     {
@@ -390,8 +433,6 @@ TEST_F(EndUserTest, OpensADrawingShowsItAndKeepsItWhenAFileIsMalformed)
 // window opens.
 TEST_F(EndUserTest, ExportedPictureIsWhatTheCanvasShows)
 {
-    const char* exporter = std::getenv("KAVORU_EXPORT");
-    ASSERT_TRUE(exporter && *exporter) << "KAVORU_EXPORT names the export program";
     // Thin and thick outlines (odd and even), slivers close to horizontal and
     // to vertical, overlaps, a triangle partly off the canvas, and a
     // thickness of 0, drawn at 1.
@@ -405,40 +446,60 @@ TEST_F(EndUserTest, ExportedPictureIsWhatTheCanvasShows)
                            "plat\n-240 -200 240 -195 0 -185 \n255 128 0 \n3 \n\n"
                            "raide\n205 -100 212 150 222 -90 \n128 0 128 \n5 \n\n"
                            "pointe\n-100 -10 -99 60 -60 -12 \n10 250 10 \n6 \n\n");
-    drawingfile::Drawing drawing;
-    ASSERT_EQ(drawingfile::Load(drawingPath.string(), drawing), drawingfile::LoadResult::Ok);
-
-    const Rect view = canvas;
-    Keys(mainWindow, "ctrl+o");
-    ChooseInFileDialog(kOpenTitle, drawingPath);
-    ASSERT_TRUE(CanvasShowsAt(-100, -100, Rgb{220, 200, 40})) << "the drawing was not opened";
-    // Once the chooser has gone, the canvas is painted again: wait for two
-    // grabs in a row to agree.
-    Image shown = Grab(view), again;
-    ASSERT_TRUE(Poll([&] { again = Grab(view); std::swap(shown, again); return shown.pixels == again.pixels; }, 5000));
-    picturecheck::Picture screen{view.w, view.h, {}};
-    for (const Rgb& p : shown.pixels)
-        screen.pixels.push_back({p.r, p.g, p.b});
-
-    const fs::path sized = folder / "vue.png";
-    const std::string size = std::to_string(view.w) + "x" + std::to_string(view.h);
-    ASSERT_EQ(std::system(("'" + std::string(exporter) + "' --taille " + size + " '" + drawingPath.string() +
-                           "' '" + sized.string() + "'").c_str()), 0);
-    picturecheck::Picture exported;
-    ASSERT_TRUE(picturecheck::LoadPng(sized.string(), exported));
-    const std::vector<bool> nearOutlines = picturecheck::NearOutlines(drawing, view.w, view.h);
-    EXPECT_EQ(picturecheck::Compare(exported, screen, nearOutlines, 0, false), "");
-    // Most of the picture is compared pixel for pixel.
-    EXPECT_GT(std::count(nearOutlines.begin(), nearOutlines.end(), false), view.w * view.h * 3 / 4);
+    const picturecheck::Picture exported = ExportAtCanvasSize(drawingPath);
+    ExpectCanvasToShow(drawingPath, exported);
 
     const fs::path byDefault = folder / "defaut.png";
-    ASSERT_EQ(std::system(("'" + std::string(exporter) + "' '" + drawingPath.string() + "' '" +
-                           byDefault.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + Exporter() + "' '" + drawingPath.string() + "' '" + byDefault.string() + "'").c_str()),
+              0);
     picturecheck::Picture unsized;
     ASSERT_TRUE(picturecheck::LoadPng(byDefault.string(), unsized));
-    EXPECT_EQ(unsized.width, view.w) << "by default, the canvas as the window opens";
-    EXPECT_EQ(unsized.height, view.h);
+    EXPECT_EQ(unsized.width, canvas.w) << "by default, the canvas as the window opens";
+    EXPECT_EQ(unsized.height, canvas.h);
     EXPECT_TRUE(unsized.pixels == exported.pixels);
+
+    QuitWithCtrlW();
+}
+
+// Corners far outside the view, up to the ends of the int range, are drawn
+// where they lie, as the export draws them: fills meet their outlines. A
+// wide outline whose edge runs just off the view reaches into it.
+TEST_F(EndUserTest, ExportedPictureIsWhatTheCanvasShowsOfCornersFarOff)
+{
+    // Edges 120 pixels off the view: 7 rows or columns of a 255-pixel line show.
+    const std::string top = std::to_string(canvas.h / 2 + 120);
+    const std::string right = std::to_string(canvas.w / 2 + 120);
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } drawings[] = {
+        {"bords.tri", "2\n35 40 70 \n\n"
+                      "haut\n-200 " + top + " 200 " + top + " 0 900 \n255 128 0 \n255 \n\n"
+                      "droite\n" + right + " -150 " + right + " 150 900 0 \n0 160 160 \n400 \n\n"},
+        {"milliard.tri", "2\n35 40 70 \n\n"
+                         "diagonale\n1000000000 1000000000 1000000000 -1000000000 -1000000000 1000000000 \n"
+                         "220 200 40 \n3 \n\n"
+                         "pente\n-1000000000 -300000000 1000000000 300000000 -999999999 -1000000000 \n"
+                         "30 30 220 \n2 \n\n"},
+        {"extremes.tri", "5\n35 40 70 \n\n"
+                         "diagonale\n2147483647 2147483647 2147483647 -2147483647 -2147483647 2147483647 \n"
+                         "220 200 40 \n1 \n\n"
+                         "pente\n-2147483647 -644245094 2147483647 644245094 -2147483647 2147483647 \n"
+                         "200 30 30 \n4 \n\n"
+                         "raide\n-100000 -2147483647 100000 2147483647 2147483647 -2147483647 \n"
+                         "30 30 220 \n7 \n\n"
+                         "plat\n-2147483647 -100 2147483647 100 0 -2147483647 \n0 160 160 \n2 \n\n"
+                         "bord\n-2147483647 " + top + " 2147483647 " + top + " 0 2147483647 \n"
+                         "255 128 0 \n2147483647 \n\n"},
+    };
+    for (const auto& d : drawings)
+    {
+        SCOPED_TRACE(d.name);
+        const fs::path drawingPath = folder / d.name;
+        WriteFile(drawingPath, d.text);
+        ExpectCanvasToShow(drawingPath, ExportAtCanvasSize(drawingPath));
+    }
 
     QuitWithCtrlW();
 }

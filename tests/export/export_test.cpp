@@ -371,13 +371,20 @@ TEST_F(ExportTest, FramingFitsTheTrianglesWithAMargin)
 }
 
 // A drawing that Kavoru would refuse is refused with Kavoru's message, and
-// no picture is made, not even an empty file.
+// no picture is made, not even an empty file; by the thumbnailer's command
+// line as well.
 TEST_F(ExportTest, UnreadableDrawingsGiveKavorusMessageAndNoPicture)
 {
     fs::create_directory(folder / "dossier.tri");
     WriteFile(folder / "onze.tri", "11\n50 50 200 \n\n");
     WriteFile(folder / "coupe.tri", "3\n50 50 200 \n\nA\n1 2 3 4 5 6 \n1 2 3 \n");
     WriteFile(folder / "lettres.tri", "1\n50 50 douze \n\n");
+    const std::string whole = kDrawing;
+    WriteFile(folder / "compte.tri", "1" + whole.substr(1));
+    WriteFile(folder / "suite.tri", whole + "fin\n");
+    // A drawing followed by a hole of 3 GB: refused from its size, at once.
+    WriteFile(folder / "creux.tri", whole);
+    ASSERT_EQ(truncate((folder / "creux.tri").c_str(), off_t{3} << 30), 0);
     const struct
     {
         std::string file;
@@ -388,21 +395,37 @@ TEST_F(ExportTest, UnreadableDrawingsGiveKavorusMessageAndNoPicture)
         {"onze.tri", "n'est pas un dessin valide."},
         {"coupe.tri", "n'est pas un dessin valide."},
         {"lettres.tri", "n'est pas un dessin valide."},
+        {"compte.tri", "n'est pas un dessin valide."},
+        {"suite.tri", "n'est pas un dessin valide."},
+        {"creux.tri", "n'est pas un dessin valide."},
+    };
+    const struct
+    {
+        std::vector<std::string> options;
+        std::string picture;
+    } commands[] = {
+        {{}, "image.png"},
+        {{}, "image.svg"},
+        {{}, "image.pdf"},
+        {{"--cadrer", "--format", "png", "--taille", "128"}, "vignette"}, // as the thumbnailer runs it
     };
     for (const auto& c : cases)
     {
-        for (const char* extension : {"png", "svg", "pdf"})
+        for (const auto& command : commands)
         {
-            SCOPED_TRACE(c.file + " to " + extension);
+            SCOPED_TRACE(c.file + " to " + command.picture);
             const fs::path input = folder / c.file;
-            const fs::path output = folder / (std::string("image.") + extension);
-            const Outcome outcome = Export({input, output});
+            const fs::path output = folder / command.picture;
+            std::vector<std::string> arguments = command.options;
+            arguments.push_back(input);
+            arguments.push_back(output);
+            const Outcome outcome = Export(arguments);
             EXPECT_EQ(outcome.status, 1);
             EXPECT_EQ(outcome.err, "Le fichier " + input.string() + " " + c.message + "\n");
             EXPECT_FALSE(fs::exists(output));
         }
     }
-    EXPECT_EQ(OtherFiles().size(), 4u) << "only the test's own files";
+    EXPECT_EQ(OtherFiles().size(), 7u) << "only the test's own files";
 }
 
 TEST_F(ExportTest, MalformedCommandLinesAreRefusedWithAHint)

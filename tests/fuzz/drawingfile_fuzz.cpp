@@ -2,8 +2,11 @@
 // either leaves the drawing untouched or gives a drawing that the writer
 // saves and the reader reads back unchanged, and that kavoru-export's
 // renderer draws, in the canvas's view and framed, without a Cairo error.
+// The canvas's cut of each triangle to a box around its view keeps to the
+// box and to the triangle's edges.
 #include "drawingfile/drawingfile.h"
 #include "export/render.h"
+#include "geometry/clip.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -131,6 +134,53 @@ void CheckRendering(const Drawing& drawing, const exportimage::View& view)
     cairo_surface_destroy(surface);
 }
 
+// Cuts each triangle and each of its edges to a box, as the canvas does
+// before OpenGL: what is left lies in the box (within rounding), edges keep
+// their line and their direction, and what lay inside is kept as it was.
+void CheckClipping(const Drawing& drawing)
+{
+    const geometry::Box box{-300.0, -250.0, 300.0, 250.0};
+    constexpr double kSlack = 1e-4;
+    const auto inBox = [&](const geometry::Point& p) {
+        return p.x >= box.minX - kSlack && p.x <= box.maxX + kSlack && p.y >= box.minY - kSlack &&
+               p.y <= box.maxY + kSlack;
+    };
+    const auto strictlyIn = [&](const geometry::Point& p) {
+        return p.x > box.minX && p.x < box.maxX && p.y > box.minY && p.y < box.maxY;
+    };
+    for (const auto& triangle : drawing.triangles)
+    {
+        geometry::Polygon corners;
+        for (const drawingfile::Point& p : triangle.corners)
+            corners.push_back({double(p.x), double(p.y)});
+        const geometry::Polygon kept = geometry::ClipPolygon(corners, box);
+        Check(kept.size() <= 7, "a triangle cut by four lines keeps at most seven corners");
+        for (const geometry::Point& p : kept)
+            Check(inBox(p), "the cut triangle lies in the box");
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            const geometry::Point a = corners[k], b = corners[(k + 1) % 3];
+            geometry::Point ca = a, cb = b;
+            if (!geometry::ClipSegment(ca, cb, box))
+            {
+                Check(!strictlyIn(a) && !strictlyIn(b), "an edge with an end inside is kept");
+                continue;
+            }
+            Check(inBox(ca) && inBox(cb), "the cut edge lies in the box");
+            if (strictlyIn(a))
+                Check(ca.x == a.x && ca.y == a.y, "an end inside stays as it was");
+            if (strictlyIn(b))
+                Check(cb.x == b.x && cb.y == b.y, "an end inside stays as it was");
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double length = std::hypot(dx, dy);
+            for (const geometry::Point& p : {ca, cb})
+                Check(std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) <= kSlack * std::max(1.0, length),
+                      "the cut edge stays on its line");
+            Check(dx * (cb.x - ca.x) + dy * (cb.y - ca.y) >= 0.0, "the cut edge keeps its direction");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -155,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRendering(drawing, exportimage::CanvasView(64, 48));
     CheckRendering(drawing, exportimage::FramedView(drawing, 64, 64, true));
     CheckRendering(drawing, exportimage::FramedView(drawing, 40, 30, false));
+    CheckClipping(drawing);
 
     std::ostringstream out;
     Check(drawingfile::Write(out, drawing), "a drawing that was read can be written");

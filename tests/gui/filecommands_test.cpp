@@ -219,10 +219,18 @@ TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
     AddTheTwoTriangles();
     const drawingfile::Drawing before = frame->GetDrawing();
     const std::string path = Path("choisi.tri");
+    const std::string twoTriangles = kTwoTriangles;
     const std::string malformed[] = {
         "3\n50 50 200 \n\nA\n1 2 3 4 5 6 \n1 2 3 \n",
         "11\n50 50 200 \n\n",
         "1\n50 50 200 \n\nA\n1 2 x 4 5 6 \n1 2 3 \n1 \n\n",
+        "1" + twoTriangles.substr(1), // a count smaller than what follows
+        twoTriangles + "fin\n",
+    };
+    // A drawing followed by a hole of 3 GB: refused from its size, at once.
+    const auto huge = [&] {
+        WriteFile(path, kTwoTriangles);
+        ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);
     };
     const struct
     {
@@ -234,6 +242,9 @@ TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
         {[&] { WriteFile(path, malformed[0]); }, " n'est pas un dessin valide."},
         {[&] { WriteFile(path, malformed[1]); }, " n'est pas un dessin valide."},
         {[&] { WriteFile(path, malformed[2]); }, " n'est pas un dessin valide."},
+        {[&] { WriteFile(path, malformed[3]); }, " n'est pas un dessin valide."},
+        {[&] { WriteFile(path, malformed[4]); }, " n'est pas un dessin valide."},
+        {huge, " n'est pas un dessin valide."},
     };
     for (const auto& c : cases)
     {

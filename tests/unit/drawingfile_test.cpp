@@ -235,9 +235,7 @@ TEST(DrawingReader, LayoutsReadAlike)
         {"plus signs and leading zeros",
          "+2 050 +50 0200 Triangle_1 -0120 +40 35 150 60 -75 255 -0 +0 2 toit_rouge "
          "00 0 100 0 50 80 0 128 0 000000000000000000000005"},
-        {"text after the last thickness", kTwoTrianglesText + "3\n12abc \xFF -\n"},
-        {"junk right after the thickness's line end", kTwoTrianglesText.substr(0, kTwoTrianglesText.size() - 2) +
-                                                          "\nnot a number"},
+        {"white space after the last thickness", kTwoTrianglesText + "\r\n\n \t\v\f\n"},
         {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kTwoTrianglesText},
         {"colour components outside 0 to 255",
          "2 306 -206 -56 Triangle_1 -120 40 35 150 60 -75 -1 256 512 2 toit_rouge "
@@ -250,16 +248,6 @@ TEST(DrawingReader, LayoutsReadAlike)
         ASSERT_TRUE(FromText(c.text, read));
         EXPECT_EQ(read, TwoTriangles());
     }
-}
-
-TEST(DrawingReader, ReadsNothingAfterTheLastThickness)
-{
-    std::istringstream in("0 50 50 200 next");
-    Drawing read;
-    ASSERT_TRUE(drawingfile::Read(in, read));
-    std::string rest;
-    std::getline(in, rest);
-    EXPECT_EQ(rest, " next");
 }
 
 // Eleven triangles that would read well if the count were allowed.
@@ -311,6 +299,15 @@ TEST(DrawingReader, RefusesMalformedFilesAndChangesNothing)
         {"NUL byte inside a name", "1 50 50 200 to\0it 0 0 0 0 0 0 1 2 3 4"s},
         {"NUL byte as a whole name", "1 50 50 200 \0 0 0 0 0 0 0 1 2 3 4"s},
         {"NUL byte between two values", "1 50 50 200 toit 0 0\0 0 0 0 0 1 2 3 4"s},
+        // What follows the last triangle that the count announces.
+        {"count 1, with two whole triangles", "1" + kTwoTrianglesText.substr(1)},
+        {"count 0, with two whole triangles", "0" + kTwoTrianglesText.substr(1)},
+        {"text after the last thickness", kTwoTrianglesText + "3\n12abc \xFF -\n"},
+        {"a word right after the last thickness's line end",
+         kTwoTrianglesText.substr(0, kTwoTrianglesText.size() - 1) + "fin"},
+        {"a number after the background of an empty drawing", "0 50 50 200 7"},
+        {"NUL byte after the last value", kTwoTrianglesText + "\0"s},
+        {"byte order mark after the last value", kTwoTrianglesText + "\xEF\xBB\xBF"},
     };
     for (const Case& c : cases)
     {
@@ -438,41 +435,37 @@ TEST(DrawingReader, NamesOfAtMostTheLimitAreReadAndLongerOnesRefused)
     }
 }
 
-// Serves `size` bytes of a name after a valid start, made up as they are
-// read, and counts how many the reader took.
-class HugeName : public std::streambuf
+// Serves `start`, then `size` bytes of `filler` over and over, made up as
+// they are read and handed out one at a time, as a pipe would give them:
+// Taken() counts every byte that the reader took or looked at.
+class MadeUpStream : public std::streambuf
 {
 public:
-    HugeName(const std::string& start, const std::string& character, std::size_t size)
-        : start(start), left(size)
+    MadeUpStream(std::string start, std::string filler, std::size_t size)
+        : start_(std::move(start)), filler_(std::move(filler)), total_(start_.size() + size)
     {
-        while (chunk.size() < 4096)
-            chunk += character;
-        setg(const_cast<char*>(this->start.data()), const_cast<char*>(this->start.data()),
-             const_cast<char*>(this->start.data()) + this->start.size());
     }
-    std::size_t Served() const { return served + static_cast<std::size_t>(gptr() - eback()); }
+    std::size_t Taken() const { return taken_; }
 
 protected:
     int_type underflow() override
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        if (left == 0)
+        if (taken_ == total_)
             return traits_type::eof();
-        served += static_cast<std::size_t>(egptr() - eback());
-        const std::size_t size = std::min(left, chunk.size());
-        left -= size;
-        char* begin = const_cast<char*>(chunk.data());
-        setg(begin, begin, begin + size);
-        return traits_type::to_int_type(*gptr());
+        current_ = taken_ < start_.size() ? start_[taken_] : filler_[(taken_ - start_.size()) % filler_.size()];
+        ++taken_;
+        setg(&current_, &current_, &current_ + 1);
+        return traits_type::to_int_type(current_);
     }
 
 private:
-    const std::string start;
-    std::string chunk;
-    std::size_t left;
-    std::size_t served = 0;
+    const std::string start_;
+    const std::string filler_;
+    const std::size_t total_;
+    std::size_t taken_ = 0;
+    char current_ = 0;
 };
 
 // A 100 MB name is refused after little more than the longest name allowed,
@@ -484,12 +477,85 @@ TEST(DrawingReader, StopsReadingANameOnceItIsTooLong)
     for (const std::string& character : {"x"s, "\xC3\xA9"s, "\x80"s})
     {
         SCOPED_TRACE(character);
-        HugeName huge(start, character, size);
+        MadeUpStream huge(start, character, size);
         std::istream in(&huge);
         Drawing read = Prefilled();
         EXPECT_FALSE(drawingfile::Read(in, read));
         EXPECT_EQ(read, Prefilled());
-        EXPECT_LE(huge.Served(), start.size() + 4 * kLongest + 1);
+        EXPECT_LE(huge.Taken(), start.size() + 4 * kLongest + 1);
+    }
+}
+
+// The largest drawing that the reader accepts without extra white space: ten
+// names of the most characters in four bytes each, and the widest numbers.
+std::string LargestDrawingText()
+{
+    const std::string widest = "-2147483648 ";
+    std::string text = "10\n" + Repeat(widest, 3) + "\n\n";
+    for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
+        text += Repeat("\xF0\x9F\x94\xBA", kLongest) + "\n" + Repeat(widest, 10) + "\n\n";
+    return text;
+}
+
+// White space between and after the values is free, but the whole file is
+// bounded: padded to one byte short of the bound, the largest drawing reads;
+// one byte more, and it is refused.
+TEST(DrawingReader, AcceptsWhiteSpaceUpToTheBoundOnTheWholeFile)
+{
+    const std::string largest = LargestDrawingText();
+    ASSERT_LE(largest.size() * 16, drawingfile::kMaxFileSize) << "the bound is well above any drawing";
+    const std::size_t room = drawingfile::kMaxFileSize - 1 - largest.size();
+    const std::size_t firstName = largest.find('\xF0');
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"padded after the last value", largest + std::string(room, '\n'), true},
+        {"padded before the first name",
+         largest.substr(0, firstName) + std::string(room, ' ') + largest.substr(firstName), true},
+        {"one byte over, after the last value", largest + std::string(room + 1, '\n'), false},
+        {"one byte over, before the first name",
+         largest.substr(0, firstName) + std::string(room + 1, ' ') + largest.substr(firstName), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Drawing read = Prefilled();
+        EXPECT_EQ(FromText(c.text, read), c.accepted);
+        EXPECT_EQ(read.triangles.size(), c.accepted ? 10u : Prefilled().triangles.size());
+    }
+}
+
+// However much a stream holds, the reader refuses it after no more than the
+// bound: runs of white space, a number's leading zeros, white space after a
+// whole drawing.
+TEST(DrawingReader, TakesNoMoreThanTheBoundFromAStream)
+{
+    const std::size_t size = 16u << 20;
+    struct Case
+    {
+        const char* label;
+        std::string start;
+        std::string filler;
+    };
+    const Case cases[] = {
+        {"white space only", "", " \r\n"},
+        {"white space between two values", "1 50 50 200", "\t"},
+        {"a number's leading zeros", "1 50 50 200 nom 1 2 3 4 5 6 7 8 9 ", "0"},
+        {"white space after a whole drawing", kTwoTrianglesText, "\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        MadeUpStream stream(c.start, c.filler, size);
+        std::istream in(&stream);
+        Drawing read = Prefilled();
+        EXPECT_FALSE(drawingfile::Read(in, read));
+        EXPECT_EQ(read, Prefilled());
+        EXPECT_LE(stream.Taken(), drawingfile::kMaxFileSize);
     }
 }
 
@@ -762,6 +828,59 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
         Drawing read = Prefilled();
         EXPECT_EQ(LoadInChild(c.path, read), static_cast<int>(c.expected)) << "-1: it waited until the alarm";
         EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
+    }
+}
+
+// Bytes that this process has read from files so far, as the kernel counts
+// them.
+std::size_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::size_t value = 0;
+    while (io >> key >> value)
+    {
+        if (key == "rchar:")
+            return value;
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A file too large to be a drawing is refused without being read through: a
+// drawing followed by a hole of 3 GB (a sparse file, which reads as NUL
+// bytes), 4 MB of white space, a drawing padded to the bound.
+TEST_F(DrawingFileOnDisk, LoadRefusesAFileTooLargeWithoutReadingItThrough)
+{
+    const std::size_t bound = drawingfile::kMaxFileSize;
+    WriteFile("creux.tri", kTwoTrianglesText);
+    ASSERT_EQ(::truncate(PathOf("creux.tri").c_str(), off_t{3} << 30), 0) << std::strerror(errno);
+    WriteFile("blancs.tri", std::string(4 * bound, ' '));
+    WriteFile("au_bord.tri", kTwoTrianglesText + std::string(bound - kTwoTrianglesText.size(), '\n'));
+    WriteFile("en_dessous.tri", kTwoTrianglesText + std::string(bound - 1 - kTwoTrianglesText.size(), '\n'));
+    struct Case
+    {
+        const char* name;
+        LoadResult expected;
+    };
+    const Case cases[] = {
+        {"creux.tri", LoadResult::Malformed},
+        {"blancs.tri", LoadResult::Malformed},
+        {"au_bord.tri", LoadResult::Malformed},
+        {"en_dessous.tri", LoadResult::Ok},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Drawing read = Prefilled();
+        const std::size_t before = BytesReadSoFar();
+        EXPECT_EQ(drawingfile::Load(PathOf(c.name), read), c.expected);
+        const std::size_t taken = BytesReadSoFar() - before;
+        EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
+        if (c.expected != LoadResult::Ok)
+        {
+            EXPECT_LE(taken, bound) << "bytes read";
+        }
     }
 }
 
