@@ -66,8 +66,15 @@ void TrianglesDialog::UpdateMoveButtons()
 {
     const int selection = list_tri->GetSelection();
     const int count = static_cast<int>(list_tri->GetCount());
+    const wxWindow* const focus = FindFocus();
     button_up->Enable(selection != wxNOT_FOUND && selection != 0);
     button_down->Enable(selection != wxNOT_FOUND && selection != count - 1);
+    // GTK leaves the dialog without any focus when the focused button greys
+    // out: the keyboard goes on from the list, on the selected entry.
+    const bool focusLost = (focus == button_up && !button_up->IsEnabled()) ||
+                           (focus == button_down && !button_down->IsEnabled());
+    if (focusLost)
+        list_tri->SetFocus();
 }
 
 void TrianglesDialog::ListMaJ(int index)
