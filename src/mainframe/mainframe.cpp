@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_TRI_SUPPR, CMainFrame::OnTriSuppr)
     EVT_MENU(ID_UNDO, CMainFrame::OnUndo)
     EVT_MENU(ID_REDO, CMainFrame::OnRedo)
+    EVT_MENU(ID_DRAW_KEY, CMainFrame::OnDrawKey)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -103,6 +104,7 @@ void CMainFrame::CreateShortcuts()
         {wxACCEL_CTRL, 'Z', ID_UNDO},
         {wxACCEL_CTRL, 'Y', ID_REDO},
         {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
+        {wxACCEL_CTRL, 'D', ID_DRAW_KEY},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
 }

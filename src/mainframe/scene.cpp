@@ -88,6 +88,16 @@ void CMainFrame::OnDraw(wxCommandEvent&)
     Actualiser();
 }
 
+void CMainFrame::OnDrawKey(wxCommandEvent& event)
+{
+    // The tool is disabled while the drawing is full; hidden, it still
+    // shows the mode once it comes back.
+    if (!toolbar->GetToolEnabled(ID_DRAW))
+        return;
+    toolbar->ToggleTool(ID_DRAW, !drawing);
+    OnDraw(event);
+}
+
 void CMainFrame::UnDraw()
 {
     cur_point = 0;
