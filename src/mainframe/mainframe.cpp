@@ -11,6 +11,7 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
+#include "main/accessible.h"
 #include "main/datafolder.h"
 #include "mainframe/filedrop.h"
 #include "mainframe/ids.h"
@@ -54,6 +55,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
     help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
+    SetAccessibleName(*canvas, "Dessin");
     CreateMenus();
     menubar->Check(ID_TOOLBAR, true);
     menubar->Enable(ID_MANAGE, false);
