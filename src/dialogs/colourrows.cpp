@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "dialogs/dialogids.h"
+#include "main/accessible.h"
 
 namespace
 {
@@ -30,6 +31,10 @@ ColourControls CreateColourControls(wxWindow* parent)
     c.rouge = Slider(parent, ID_SLIDER_ROUGE);
     c.vert = Slider(parent, ID_SLIDER_VERT);
     c.bleu = Slider(parent, ID_SLIDER_BLEU);
+    // Each slider by its own label, whatever GTK guesses from the layout.
+    NameAfterLabel(*c.rouge, *c.rouge_label);
+    NameAfterLabel(*c.vert, *c.vert_label);
+    NameAfterLabel(*c.bleu, *c.bleu_label);
     return c;
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
+#include "main/accessible.h"
 
 wxBEGIN_EVENT_TABLE(CouleurDialog, wxDialog)
 wxEND_EVENT_TABLE()
@@ -44,5 +45,6 @@ CouleurDialog::CouleurDialog(wxWindow* parent, int id, const wxString& title)
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    ReportAsDialog(*this);
     button_ok->SetDefault();
 }

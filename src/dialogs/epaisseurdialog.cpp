@@ -8,6 +8,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
 #include "dialogs/thickness.h"
+#include "main/accessible.h"
 
 wxBEGIN_EVENT_TABLE(EpaisseurDialog, wxDialog)
     EVT_BUTTON(wxID_OK, EpaisseurDialog::OnOk)
@@ -22,6 +23,7 @@ EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title
     slider_trait = new wxSlider(this, ID_SLIDER_TRAIT, kMinThickness, kMinThickness, kMaxThickness,
                                 wxDefaultPosition, wxSize(100, -1), wxSL_AUTOTICKS | wxSL_LABELS);
     button_ok = new wxButton(this, wxID_OK, "OK");
+    NameAfterLabel(*slider_trait, *text_title);
 
     sizer->Add(text_title, 0, wxALL, 5);
     sizer->Add(slider_trait, 0, wxALL | wxALIGN_CENTRE, 2);
@@ -33,6 +35,7 @@ EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    ReportAsDialog(*this);
     button_ok->SetDefault();
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
 #include "mainframe/mainframe.h"
+#include "main/accessible.h"
 
 wxBEGIN_EVENT_TABLE(TrianglesDialog, wxDialog)
     EVT_BUTTON(ID_BTN_TRI_PROP, TrianglesDialog::OnTriProp)
@@ -29,6 +30,7 @@ TrianglesDialog::TrianglesDialog(wxWindow* parent, int id, const wxString& title
                                   wxDefaultSize, wxALIGN_CENTRE);
     list_tri = new wxListBox(this, ID_LIST_TRI, wxDefaultPosition, wxSize(100, 150), 0, nullptr,
                              wxLB_SINGLE | wxLB_NEEDED_SB);
+    NameAfterLabel(*list_tri, *text_title);
     button_prop = new wxButton(this, ID_BTN_TRI_PROP, wxString::FromUTF8("Propriétés"));
     button_up = new wxButton(this, ID_BTN_TRI_UP, "Reculer");
     button_down = new wxButton(this, ID_BTN_TRI_DOWN, "Avancer");
@@ -55,6 +57,7 @@ TrianglesDialog::TrianglesDialog(wxWindow* parent, int id, const wxString& title
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    ReportAsDialog(*this);
 }
 
 CMainFrame* TrianglesDialog::Frame() const
@@ -66,8 +69,15 @@ void TrianglesDialog::UpdateMoveButtons()
 {
     const int selection = list_tri->GetSelection();
     const int count = static_cast<int>(list_tri->GetCount());
+    const wxWindow* const focus = FindFocus();
     button_up->Enable(selection != wxNOT_FOUND && selection != 0);
     button_down->Enable(selection != wxNOT_FOUND && selection != count - 1);
+    // GTK leaves the dialog without any focus when the focused button greys
+    // out: the keyboard goes on from the list, on the selected entry.
+    const bool focusLost = (focus == button_up && !button_up->IsEnabled()) ||
+                           (focus == button_down && !button_down->IsEnabled());
+    if (focusLost)
+        list_tri->SetFocus();
 }
 
 void TrianglesDialog::ListMaJ(int index)

@@ -34,7 +34,8 @@ public:
 private:
     CMainFrame* Frame() const;
     // "Reculer" needs a selection above the first entry, "Avancer" one
-    // below the last.
+    // below the last. A focused button that greys out hands the focus to
+    // the list.
     void UpdateMoveButtons();
 
     wxBoxSizer* sizer = nullptr;

@@ -12,6 +12,7 @@
 #include "dialogs/dialogids.h"
 #include "dialogs/thickness.h"
 #include "drawingfile/drawingfile.h"
+#include "main/accessible.h"
 
 wxBEGIN_EVENT_TABLE(TriPropDialog, wxDialog)
     EVT_INIT_DIALOG(TriPropDialog::OnInitDialog)
@@ -47,6 +48,8 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
                                   wxDefaultSize, wxALIGN_CENTRE);
     spin_trait = new wxSpinCtrl(this, ID_SPIN_TRAIT, wxEmptyString, wxDefaultPosition,
                                 wxSize(40, -1), wxSP_ARROW_KEYS, kMinThickness, kMaxThickness, 0);
+    NameAfterLabel(*ctrl_nom, *text_ident);
+    NameAfterLabel(*spin_trait, *text_trait);
     // GTK 3 sets both arrows beside the entry and cannot draw them in 40
     // pixels; there the field takes the least width that still shows the largest.
     const int least = spin_trait->GetSizeFromTextSize(spin_trait->GetTextExtent(wxString::Format("%d", kMaxThickness)).x).x;
@@ -74,6 +77,7 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    ReportAsDialog(*this);
     button_ok->SetDefault();
 }
 

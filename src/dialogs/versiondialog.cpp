@@ -6,6 +6,7 @@
 
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
+#include "main/accessible.h"
 
 wxBEGIN_EVENT_TABLE(VersionDialog, wxDialog)
 wxEND_EVENT_TABLE()
@@ -27,4 +28,5 @@ VersionDialog::VersionDialog(wxWindow* parent, int id, const wxString& title)
     sizer->SetSizeHints(this);
 
     CancelOnCloseAndEscape(*this);
+    ReportAsDialog(*this);
 }

@@ -27,7 +27,8 @@ enum CommandId
     ID_TRI_UP = 18,
     ID_TRI_DOWN = 19,
     ID_BGCOLOR = 20,
-    // Keyboard shortcuts of the main window alone (Ctrl-Z, Ctrl-Y).
+    // Keyboard shortcuts of the main window alone (Ctrl-Z, Ctrl-Y, Ctrl-D).
     ID_UNDO = 21,
-    ID_REDO = 22
+    ID_REDO = 22,
+    ID_DRAW_KEY = 23
 };

@@ -11,6 +11,7 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
+#include "main/accessible.h"
 #include "main/datafolder.h"
 #include "mainframe/filedrop.h"
 #include "mainframe/ids.h"
@@ -35,6 +36,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_TRI_SUPPR, CMainFrame::OnTriSuppr)
     EVT_MENU(ID_UNDO, CMainFrame::OnUndo)
     EVT_MENU(ID_REDO, CMainFrame::OnRedo)
+    EVT_MENU(ID_DRAW_KEY, CMainFrame::OnDrawKey)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -53,6 +55,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
     help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
+    SetAccessibleName(*canvas, "Dessin");
     CreateMenus();
     menubar->Check(ID_TOOLBAR, true);
     menubar->Enable(ID_MANAGE, false);
@@ -103,6 +106,7 @@ void CMainFrame::CreateShortcuts()
         {wxACCEL_CTRL, 'Z', ID_UNDO},
         {wxACCEL_CTRL, 'Y', ID_REDO},
         {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
+        {wxACCEL_CTRL, 'D', ID_DRAW_KEY},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
 }

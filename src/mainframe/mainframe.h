@@ -112,6 +112,8 @@ public:
     void OnVersion(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnDraw(wxCommandEvent& event);
+    // Ctrl-D: a click on the "Dessiner" tool, refused while the tool is.
+    void OnDrawKey(wxCommandEvent& event);
     void OnTriProp(wxCommandEvent& event);
     void OnTriUp(wxCommandEvent& event);
     void OnTriDown(wxCommandEvent& event);

@@ -5,6 +5,7 @@
 #include <wx/toolbar.h>
 
 #include "dialogs/trianglesdialog.h"
+#include "main/accessible.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -88,6 +89,16 @@ void CMainFrame::OnDraw(wxCommandEvent&)
     Actualiser();
 }
 
+void CMainFrame::OnDrawKey(wxCommandEvent& event)
+{
+    // The tool is disabled while the drawing is full; hidden, it still
+    // shows the mode once it comes back.
+    if (!toolbar->GetToolEnabled(ID_DRAW))
+        return;
+    toolbar->ToggleTool(ID_DRAW, !drawing);
+    OnDraw(event);
+}
+
 void CMainFrame::UnDraw()
 {
     cur_point = 0;
@@ -119,7 +130,10 @@ void CMainFrame::Actualiser()
 {
     // Each command that changes the drawing repaints once it is done: the
     // change becomes one step of the history.
-    history.Note(GetDrawing());
+    const drawingfile::Drawing now = GetDrawing();
+    history.Note(now);
+    // A screen reader reads the drawing from the canvas's description.
+    SetAccessibleDescription(*canvas, DescribeDrawing(now));
     canvas->Render();
 }
 

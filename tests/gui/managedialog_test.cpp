@@ -264,3 +264,81 @@ TEST_F(ManageDialogTest, SceneDeletionRebuildsTheHiddenList)
     EXPECT_EQ(list.GetString(0), "B");
     EXPECT_EQ(list.GetSelection(), wxNOT_FOUND);
 }
+
+// A move button pressed from the keyboard may grey itself out; the keyboard
+// then goes on from the list, on the triangle just moved. A button that stays
+// enabled keeps the focus.
+TEST_F(ManageDialogTest, FocusLeavesAButtonThatGreysOut)
+{
+    struct FocusCase
+    {
+        const char* what;
+        int count;
+        int row;                // selected with the arrow keys
+        std::vector<int> tabs;  // from the list to the button, then Space
+        std::vector<std::string> order;
+        int selection;
+        bool listFocused;       // else the button pressed keeps it
+        int arrow;              // then typed in the list: it moves on from the moved row
+        int after;
+    };
+    const FocusCase cases[] = {
+        {"Reculer on the second of three", 3, 1, {WXK_TAB, WXK_TAB}, {"B", "A", "C"}, 0, true,
+         WXK_DOWN, 1},
+        {"Avancer on the second of three", 3, 1, {WXK_TAB, WXK_TAB, WXK_TAB}, {"A", "C", "B"}, 2,
+         true, WXK_UP, 1},
+        {"Reculer on the third of four stays", 4, 2, {WXK_TAB, WXK_TAB}, {"A", "C", "B", "D"}, 1,
+         false, 0, 1},
+    };
+    const int buttonIds[] = {ID_BTN_TRI_PROP, ID_BTN_TRI_UP, ID_BTN_TRI_DOWN};
+    for (const FocusCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.count; ++i)
+            AppendTriangle(*frame, {-100, -80}, {100, -80}, {0, 100}, kColours.at(kNames[i]),
+                           kNames[i]);
+        frame->MiseAJour();
+
+        std::vector<std::string> names;
+        int selection = -2, after = -2;
+        const wxWindow* pressed = nullptr;
+        const wxWindow* focus = nullptr;
+        const wxWindow* listWindow = nullptr;
+        ModalDriver driver;
+        driver.Then<TrianglesDialog>([&](TrianglesDialog& dialog) {
+            wxListBox& list = *dialog.GetItemList();
+            listWindow = &list;
+            TypeKeyIn(list, WXK_HOME);
+            for (int i = 0; i < c.row; ++i)
+                TypeIntoDialog(dialog, {WXK_DOWN});
+            EXPECT_TRUE(WaitFor([&] { return list.GetSelection() == c.row; }));
+            TypeIntoDialog(dialog, c.tabs);
+            pressed = &Button(dialog, buttonIds[c.tabs.size() - 1]);
+            EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pressed; }))
+                << "Tab did not reach the button";
+            TypeIntoDialog(dialog, {WXK_SPACE});
+            WaitFor([&] { return list.GetSelection() == c.selection; });
+            Flush(100);
+            focus = wxWindow::FindFocus();
+            for (const wxString& name : list.GetStrings())
+                names.push_back(name.utf8_string());
+            selection = list.GetSelection();
+            if (c.arrow)
+            {
+                TypeIntoDialog(dialog, {c.arrow});
+                WaitFor([&] { return list.GetSelection() == c.after; });
+            }
+            after = list.GetSelection();
+            PressButton(Button(dialog, wxID_OK));
+        });
+        SendCommand(*frame, ID_MANAGE);
+
+        EXPECT_TRUE(driver.AllDone());
+        EXPECT_EQ(names, c.order);
+        EXPECT_EQ(selection, c.selection) << "the moved triangle stays selected";
+        EXPECT_EQ(focus, c.listFocused ? listWindow : pressed);
+        EXPECT_EQ(after, c.after) << "the list's cursor is on the moved triangle";
+        frame->SetNumTri(0);
+        frame->MiseAJour();
+    }
+}
