@@ -6,24 +6,25 @@
 set -euo pipefail
 
 # Building and running kavoru and kavoru-export: the compiler, the toolkit
-# with its OpenGL canvas and French catalog, Mesa's OpenGL, Cairo, and
+# with its OpenGL canvas and French catalog, GTK's headers (the program
+# names its widgets for screen readers through GTK), Mesa's OpenGL, Cairo, and
 # rsvg-convert for the icon's bitmaps. The desktop's cache builders, run by
 # an installation into a prefix, come with the desktop itself and are used
 # only where they exist.
 program=(
   cmake g++ make pkg-config
-  libwxgtk3.2-dev libgl1-mesa-dri wx3.2-i18n
+  libwxgtk3.2-dev libgtk-3-dev libgl1-mesa-dri wx3.2-i18n
   libcairo2-dev librsvg2-bin
 )
 
 # What the tests and benchmarks add: their frameworks, clang's libFuzzer,
-# an X server and X input, GTK's headers, the desktop's validators and cache
+# an X server and X input, the desktop's validators and cache
 # builders, the Debian package tools and lintian, the renderers that read
 # pictures back, and the locales tools.
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool libx11-dev libgtk-3-dev
+  xvfb xauth xdotool libx11-dev
   desktop-file-utils appstream shared-mime-info gtk-update-icon-cache libglib2.0-bin
   man-db file dpkg-dev fakeroot lintian
   poppler-utils locales
