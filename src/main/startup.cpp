@@ -16,12 +16,14 @@ void PrepareToolkit(wxApp* app)
 CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
 {
     auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
-    if (!LoadHelpBook(*frame->GetHelp()))
+    const wxString dataFolder = LoadHelpBook(*frame->GetHelp());
+    if (dataFolder.empty())
     {
         error = "Cannot initialize the help system, aborting.";
         frame->Destroy();
         return nullptr;
     }
+    frame->SetDataFolder(dataFolder);
     frame->CreateMyToolbar();
     switch (options.dialogs)
     {

@@ -1,6 +1,7 @@
 #include "mainframe/mainframe.h"
 
 #include <wx/artprov.h>
+#include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -8,7 +9,6 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
-#include "main/datafolder.h"
 #include "mainframe/ids.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -88,13 +88,12 @@ void CMainFrame::CreateMenus()
 
 namespace
 {
-// A toolbar image from the folders where the help book is looked up, or an
-// invalid bitmap. A missing image is no error for the user: the toolkit's
-// message is dropped.
-wxBitmap LoadToolImage(const char* file)
+// A toolbar image from the data folder, or an invalid bitmap. A missing
+// image is no error for the user: the toolkit's message is dropped.
+wxBitmap LoadToolImage(const wxString& folder, const char* file)
 {
     const wxLogNull quiet;
-    return wxBitmap(FindDataFile(file), wxBITMAP_TYPE_BMP);
+    return wxBitmap(wxFileName(folder, file).GetFullPath(), wxBITMAP_TYPE_BMP);
 }
 
 // The image, or else the desktop theme's icon for the same command, so that
@@ -108,10 +107,10 @@ wxBitmap ToolImage(const wxBitmap& image, const wxArtID& themeIcon, const wxSize
 void CMainFrame::CreateMyToolbar()
 {
     toolbar = CreateToolBar(wxNO_BORDER | wxTB_HORIZONTAL, ID_TOOLBAR_WINDOW, wxToolBarNameStr);
-    const wxBitmap newImage = LoadToolImage("new.bmp");
-    const wxBitmap openImage = LoadToolImage("open.bmp");
-    const wxBitmap saveImage = LoadToolImage("save.bmp");
-    const wxBitmap drawImage = LoadToolImage("draw.bmp");
+    const wxBitmap newImage = LoadToolImage(data_folder, "new.bmp");
+    const wxBitmap openImage = LoadToolImage(data_folder, "open.bmp");
+    const wxBitmap saveImage = LoadToolImage(data_folder, "save.bmp");
+    const wxBitmap drawImage = LoadToolImage(data_folder, "draw.bmp");
     const wxSize size =
         newImage.IsOk() ? newImage.GetSize() : wxArtProvider::GetSizeHint(wxART_TOOLBAR, this);
     toolbar->SetToolBitmapSize(size);

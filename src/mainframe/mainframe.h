@@ -34,6 +34,9 @@ public:
     CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~CMainFrame() override;
 
+    // Where the help book was loaded from: the toolbar images come from
+    // the same folder.
+    void SetDataFolder(const wxString& folder) { data_folder = folder; }
     void CreateMyToolbar();
     // Builds the five dialogs and the two context menus, unless they exist.
     // Every command that needs them calls it first.
@@ -138,6 +141,7 @@ private:
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
+    wxString data_folder;
     wxToolBar* toolbar = nullptr;
     wxMenuBar* menubar = nullptr;
     int cur_trait = 2;

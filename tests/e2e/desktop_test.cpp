@@ -194,6 +194,56 @@ TEST(CommandLine, AnswersWithoutADisplay)
     }
 }
 
+namespace
+{
+// A display number that no X server here answers.
+std::string UnansweredDisplay()
+{
+    for (int number = 90;; ++number)
+    {
+        const std::string n = std::to_string(number);
+        if (!fs::exists("/tmp/.X11-unix/X" + n) && !fs::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+}
+} // namespace
+
+// Without a display the program says so in one French line that names what
+// is missing, and ends with status 1: no toolkit message, no box attempted.
+TEST(CommandLine, WithoutADisplaySaysSoInOneLine)
+{
+    const std::string unanswered = UnansweredDisplay();
+    const struct
+    {
+        const char* label;
+        std::string environment; // for env(1)
+        std::vector<std::string> named;
+    } cases[] = {
+        {"no variable", "-u DISPLAY -u WAYLAND_DISPLAY -u GDK_BACKEND", {"DISPLAY", "WAYLAND_DISPLAY"}},
+        {"X11 only", "-u DISPLAY GDK_BACKEND=x11 WAYLAND_DISPLAY=wayland-9", {"la variable DISPLAY"}},
+        {"Wayland only", "-u WAYLAND_DISPLAY GDK_BACKEND=wayland DISPLAY=:0", {"WAYLAND_DISPLAY"}},
+        {"no server", "-u WAYLAND_DISPLAY -u GDK_BACKEND DISPLAY=" + unanswered, {"DISPLAY=" + unanswered}},
+    };
+    const char* program = std::getenv("KAVORU_PROGRAM");
+    ASSERT_NE(program, nullptr);
+    Scratch scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path err = scratch.path / "stderr.txt";
+        int status = 0;
+        const std::string out =
+            RunShell("env " + c.environment + " '" + program + "' 2>" + Quote(err), status);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out, "");
+        const std::string errors = ReadFile(err);
+        EXPECT_EQ(errors.rfind("Kavoru a besoin d'un affichage graphique : ", 0), 0u) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+        for (const std::string& name : c.named)
+            EXPECT_NE(errors.find(name), std::string::npos) << errors;
+    }
+}
+
 // With a display, a mistake on the command line still opens no window.
 TEST(CommandLine, AMistakeOpensNoWindow)
 {
@@ -250,30 +300,46 @@ TEST_F(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
     EXPECT_TRUE(ShowsTheTools(app, SourceData()));
 }
 
-// The working directory comes first: its own toolbar image wins over the
-// installed one.
-TEST_F(StartAnywhere, TheWorkingDirectoryComesFirst)
+namespace
 {
-    const fs::path kavoru = MakePrefix(scratch.path / "prefix");
-    const fs::path here = scratch.path / "ici";
+// A user's folder holding files named as Kavoru's data: a picture of their
+// own called new.bmp (Kavoru's, its colours inverted) and the project file of
+// another help book.
+void MakeAUsersFolder(const fs::path& here)
+{
     fs::create_directories(here);
-    // A draw.bmp of the same size, with its colours inverted.
-    std::string bytes = ReadFile(SourceData() / "draw.bmp");
+    std::string bytes = ReadFile(SourceData() / "new.bmp");
     Bitmap original;
-    ASSERT_TRUE(LoadBmp(SourceData() / "draw.bmp", original));
+    ASSERT_TRUE(LoadBmp(SourceData() / "new.bmp", original));
     const size_t pixels = bytes.size() - static_cast<size_t>(original.h) * ((original.w * 3 + 3) / 4 * 4);
     for (size_t i = pixels; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(255 - static_cast<unsigned char>(bytes[i]));
-    WriteFile(here / "draw.bmp", bytes);
+    WriteFile(here / "new.bmp", bytes);
+    WriteFile(here / "HELP.hhp", "[OPTIONS]\nContents file=autre.hhc\nIndex file=autre.hhk\n"
+                                 "Title=Un autre livre\nDefault topic=autre.html\n");
+}
+
+// Started from such a folder, the program shows its own toolbar images and
+// opens its own help book ("Aide", Ctrl-H), with no error.
+void ExpectItsOwnDataOverTheUsersFiles(Program& app, const fs::path& kavoru, const fs::path& data,
+                                       const fs::path& here)
+{
+    MakeAUsersFolder(here);
     std::string why;
-    ASSERT_TRUE(app.Start(kavoru, {}, here, why)) << why;
-    Bitmap inverted;
-    ASSERT_TRUE(LoadBmp(here / "draw.bmp", inverted));
-    int x = 0, y = 0;
-    double difference = 0;
-    // The toolbar may be drawn a moment after the canvas.
-    EXPECT_TRUE(Poll([&] { return (difference = app.FindInToolbar(inverted, x, y)) < 3.0; }, 5000))
-        << "the working directory's image is not shown (difference " << difference << ")";
+    ASSERT_TRUE(app.Start(kavoru.string(), {}, here, why)) << why << ReadFile(here / "stderr.txt");
+    EXPECT_TRUE(ShowsTheTools(app, data));
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(app.MainWindow()) + " key ctrl+h"));
+    EXPECT_NE(app.WaitForWindow("Aide : Bienvenue dans Kavoru"), 0u)
+        << "its own help book is not shown; stderr: " << ReadFile(here / "stderr.txt");
+    EXPECT_EQ(app.FindWindow("Kavoru Erreur"), 0u) << "an error box is shown";
+}
+} // namespace
+
+TEST_F(StartAnywhere, TheProgramsOwnDataComesBeforeTheWorkingDirectorys)
+{
+    const fs::path prefix = scratch.path / "prefix";
+    const fs::path kavoru = MakePrefix(prefix);
+    ExpectItsOwnDataOverTheUsersFiles(app, kavoru, prefix / "share/kavoru", scratch.path / "ici");
 }
 
 // A drawing that cannot be read is refused with Open's own message; the
@@ -291,8 +357,8 @@ TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
     EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));
 }
 
-// Without the help book anywhere (working directory, beside the program, its
-// prefix's data folder), the program says so in an error box and on standard
+// Without the help book anywhere (beside the program, its prefix's data
+// folder, the working directory), the program says so in an error box and on standard
 // error, shows no main window, and ends with a failure once the box is closed.
 TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
 {
@@ -328,4 +394,12 @@ TEST_F(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)
         << why << ReadFile(empty / "stderr.txt");
     EXPECT_TRUE(ShowsTheDrawing(app));
     EXPECT_TRUE(ShowsTheTools(app, fs::path(prefix) / "share/kavoru"));
+}
+
+TEST_F(Installed, TakesItsOwnDataBeforeTheWorkingDirectorys)
+{
+    const char* prefix = std::getenv("KAVORU_INSTALLED");
+    ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
+    ExpectItsOwnDataOverTheUsersFiles(app, fs::path(prefix) / "bin/kavoru",
+                                      fs::path(prefix) / "share/kavoru", scratch.path / "ici");
 }
