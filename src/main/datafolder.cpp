@@ -38,6 +38,12 @@ std::vector<wxString> DataFolders()
     return folders;
 }
 
+wxString InstalledDataFolder()
+{
+    const wxString beside = ExecutableFolder();
+    return beside.empty() ? wxString() : InstalledFrom(beside);
+}
+
 wxString LoadHelpBook(wxHtmlHelpController& help)
 {
     for (const wxString& folder : DataFolders())

@@ -14,6 +14,10 @@ class wxHtmlHelpController;
 // folders hold no help book.
 std::vector<wxString> DataFolders();
 
+// The installed data folder, as DataFolders() finds it; empty when the
+// executable's path is unknown.
+wxString InstalledDataFolder();
+
 // Loads the help book "HELP" from the first of those folders that holds one
 // the controller can read, and gives that folder, where the rest of the
 // data is then taken from. Empty when none does.

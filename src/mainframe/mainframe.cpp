@@ -135,18 +135,22 @@ void CMainFrame::CreateMyDialogs()
         CreateContextMenus();
 }
 
-void CMainFrame::ScheduleMyDialogsAfterFirstFrame()
+void CMainFrame::AfterFirstFrame(std::function<void()> job)
 {
     // Handlers bound at run time come before the canvas's event table.
-    canvas->Bind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
+    if (after_first_frame.empty())
+        canvas->Bind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
+    after_first_frame.push_back(std::move(job));
 }
 
 void CMainFrame::OnFirstPaint(wxPaintEvent& event)
 {
-    // The canvas's own handler draws the frame; building comes after it.
+    // The canvas's own handler draws the frame; the jobs come after it.
     event.Skip();
     canvas->Unbind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
-    CallAfter(&CMainFrame::CreateMyDialogs);
+    for (std::function<void()>& job : after_first_frame)
+        CallAfter(std::move(job));
+    after_first_frame.clear();
 }
 
 // --- Shell commands ----------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -41,9 +43,10 @@ public:
     // Builds the five dialogs and the two context menus, unless they exist.
     // Every command that needs them calls it first.
     void CreateMyDialogs();
-    // Has CreateMyDialogs run once the canvas has drawn its first frame and
-    // the event loop is idle again.
-    void ScheduleMyDialogsAfterFirstFrame();
+    // Runs `job` once the canvas has drawn its first frame and the event
+    // loop is idle again: for work that nothing needs before the window is
+    // seen.
+    void AfterFirstFrame(std::function<void()> job);
     wxHtmlHelpController* GetHelp() const { return help.get(); }
 
     // Scene accessors.
@@ -171,6 +174,7 @@ private:
     // Context menus are never attached to a window, so the frame owns them.
     std::unique_ptr<wxMenu> menu_fond;
     std::unique_ptr<wxMenu> menu_tri;
+    std::vector<std::function<void()>> after_first_frame;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "picturecheck.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -402,4 +403,82 @@ TEST_F(Installed, TakesItsOwnDataBeforeTheWorkingDirectorys)
     ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
     ExpectItsOwnDataOverTheUsersFiles(app, fs::path(prefix) / "bin/kavoru",
                                       fs::path(prefix) / "share/kavoru", scratch.path / "ici");
+}
+
+namespace
+{
+// The value of a key of a desktop entry's main group, or "".
+std::string EntryValue(const std::string& entry, const std::string& key)
+{
+    const std::string start = "\n" + key + "=";
+    const size_t at = ("\n" + entry).find(start);
+    if (at == std::string::npos)
+        return "";
+    const size_t value = at + start.size() - 1;
+    return entry.substr(value, entry.find('\n', value) - value);
+}
+
+// The icon's image of `picture`'s size agrees with it wherever it is opaque
+// (where the PNG's colours, premultiplied as Cairo reads them, are plain),
+// and is opaque in a fair part.
+::testing::AssertionResult IconShows(const std::vector<IconImage>& icon,
+                                     const picturecheck::Picture& picture)
+{
+    for (const IconImage& image : icon)
+    {
+        if (image.w != picture.width || image.h != picture.height)
+            continue;
+        int opaque = 0, wrong = 0;
+        for (size_t i = 0; i < image.argb.size(); ++i)
+        {
+            const unsigned p = image.argb[i];
+            if (p >> 24 != 0xFF)
+                continue;
+            ++opaque;
+            const picturecheck::Rgb& q = picture.pixels[i];
+            const Rgb seen{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                           static_cast<int>(p & 0xFF)};
+            if (!Near(seen, Rgb{q.r, q.g, q.b}))
+                ++wrong;
+        }
+        if (wrong == 0 && opaque * 4 >= picture.width * picture.height)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << opaque << " opaque pixels, " << wrong << " of them unlike the installed icon";
+    }
+    std::string sizes;
+    for (const IconImage& image : icon)
+        sizes += " " + std::to_string(image.w) + "x" + std::to_string(image.h);
+    return ::testing::AssertionFailure() << "no image of " << picture.width << "x" << picture.height
+                                         << " in the window's icon; it has:" << sizes;
+}
+} // namespace
+
+// The window tells the desktop whose it is: the instance of its WM_CLASS is
+// the menu entry's id and StartupWMClass, and it carries the installed icon
+// (the installation lies outside the desktop's icon theme).
+TEST_F(Installed, TheWindowNamesItsMenuEntryAndCarriesItsIcon)
+{
+    const char* prefix = std::getenv("KAVORU_INSTALLED");
+    ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
+    const fs::path share = fs::path(prefix) / "share";
+    const fs::path empty = scratch.path / "vide";
+    fs::create_directories(empty);
+    std::string why;
+    ASSERT_TRUE(app.Start((fs::path(prefix) / "bin/kavoru").string(), {}, empty, why)) << why;
+
+    std::string instance, windowClass;
+    ASSERT_TRUE(app.WindowClass(app.MainWindow(), instance, windowClass)) << "no WM_CLASS";
+    EXPECT_EQ(instance, "fr.kavoru.Kavoru");
+    const std::string entry = ReadFile(share / "applications/fr.kavoru.Kavoru.desktop");
+    EXPECT_EQ(EntryValue(entry, "StartupWMClass"), instance);
+    EXPECT_EQ(EntryValue(entry, "Icon"), instance);
+
+    picturecheck::Picture installed;
+    ASSERT_TRUE(picturecheck::LoadPng((share / "icons/hicolor/48x48/apps/fr.kavoru.Kavoru.png").string(),
+                                      installed));
+    // The icon comes just after the window's first frame.
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    Poll([&] { return shown = IconShows(app.WindowIcon(app.MainWindow()), installed); }, 5000);
+    EXPECT_TRUE(shown);
 }
