@@ -95,8 +95,8 @@ public:
     // Open's work once it has a path: read the file, or say why not.
     void OpenDrawing(const wxString& path);
     // The drawing named on the command line, through Open's own steps; the
-    // open dialog then starts in its folder. The path goes to the file system
-    // byte for byte.
+    // open and save dialogs then start from it. The path goes to the file
+    // system byte for byte.
     void OpenDrawingAtStart(const std::string& path);
     void OnSave(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);

@@ -343,6 +343,52 @@ TEST_F(StartAnywhere, TheProgramsOwnDataComesBeforeTheWorkingDirectorys)
     ExpectItsOwnDataOverTheUsersFiles(app, kavoru, prefix / "share/kavoru", scratch.path / "ici");
 }
 
+// A drawing opened from the file manager, changed, then Ctrl-S and Enter: the
+// save chooser offers that very file, and replaces it once the user agrees.
+TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
+{
+    const fs::path folder = scratch.path / "\xC3\xA9t\xC3\xA9";
+    const fs::path drawing = folder / "d\xC3\xA9j\xC3\xA0 vu.tri";
+    const fs::path home = scratch.path / "maison";
+    fs::create_directories(folder);
+    fs::create_directories(home);
+    WriteFile(drawing, kDrawing);
+    std::string why;
+    ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {drawing.string()}, home, why)) << why;
+    ASSERT_TRUE(ShowsTheDrawing(app));
+
+    // Nouveau keeps the background: the drawing becomes an empty green one.
+    const Window main = app.MainWindow();
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+n"));
+    ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(Rgb{20, 120, 60}); }, 5000));
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+s"));
+    const Window chooser = app.WaitForWindow("Enregister un fichier");
+    ASSERT_NE(chooser, 0u) << "no save chooser";
+    // The replace question comes in a window of its own over the chooser.
+    const auto question = [&] {
+        for (Window w : app.ProgramWindows())
+        {
+            if (w != main && w != chooser)
+                return w;
+        }
+        return Window(0);
+    };
+    Window ask = 0;
+    // The chooser may take a moment before it answers keys.
+    for (int attempt = 0; attempt < 5 && !ask && app.IsOnScreen(chooser); ++attempt)
+    {
+        ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(chooser) + " key Return"));
+        Poll([&] { return (ask = question()) != 0 || !app.IsOnScreen(chooser); }, 1500);
+    }
+    ASSERT_NE(ask, 0u) << "Enter did not ask to replace " << drawing;
+    EXPECT_EQ(ReadFile(drawing), kDrawing) << "replaced before the user agreed";
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(ask) + " key Return"));
+    EXPECT_TRUE(Poll([&] { return ReadFile(drawing) == "0\n20 120 60 \n\n"; }, 5000))
+        << drawing << " holds:\n" << ReadFile(drawing);
+    for (const auto& entry : fs::directory_iterator(home))
+        EXPECT_NE(entry.path().extension(), ".tri") << "a copy went to " << entry.path();
+}
+
 // A drawing that cannot be read is refused with Open's own message; the
 // window stays, with an empty drawing.
 TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
