@@ -2,13 +2,13 @@
 
 #include <wx/artprov.h>
 #include <wx/filename.h>
-#include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
+#include "mainframe/helpcontroller.h"
 #include "mainframe/ids.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -44,7 +44,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     // The help book shows pictures made by kavoru-export, which are PNG files.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+    help = std::make_unique<HelpController>();
     help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
     CreateMenus();

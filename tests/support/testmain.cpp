@@ -9,6 +9,7 @@
 
 #include "guitest.h"
 #include "toolkit.h"
+#include "toolkitlog.h"
 
 namespace
 {
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     if (ListsTestsOnly(argc, argv))
         return RUN_ALL_TESTS();
 
+    InstallToolkitLogWriter();
     if (!StartToolkit(argc, argv, "the GUI tests cannot run."))
         return 1;
     wxSetAssertHandler(ThrowingAssertHandler);
