@@ -8,39 +8,49 @@
 #define KAVORU_DATA_FROM_BIN "../share/kavoru"
 #endif
 
+namespace
+{
+wxString ExecutableFolder()
+{
+    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+}
+
+wxString InstalledFrom(const wxString& beside)
+{
+    wxFileName installed = wxFileName::DirName(beside + wxFILE_SEP_PATH + KAVORU_DATA_FROM_BIN);
+    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return installed.GetPath();
+}
+} // namespace
+
 std::vector<wxString> DataFolders()
 {
-    std::vector<wxString> folders{wxFileName::GetCwd()};
-    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    const wxString beside = executable.GetPath();
+    std::vector<wxString> folders;
+    const wxString beside = ExecutableFolder();
     if (!beside.empty())
     {
         folders.push_back(beside);
-        wxFileName installed = wxFileName::DirName(beside + wxFILE_SEP_PATH + KAVORU_DATA_FROM_BIN);
-        installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-        folders.push_back(installed.GetPath());
+        folders.push_back(InstalledFrom(beside));
     }
+    // A file that the user keeps in the working directory (a picture named
+    // new.bmp, a help project of their own) is never taken for Kavoru's.
+    folders.push_back(wxFileName::GetCwd());
     return folders;
 }
 
-wxString FindDataFile(const wxString& name)
+wxString InstalledDataFolder()
 {
-    for (const wxString& folder : DataFolders())
-    {
-        const wxFileName path(folder, name);
-        if (path.FileExists())
-            return path.GetFullPath();
-    }
-    return name;
+    const wxString beside = ExecutableFolder();
+    return beside.empty() ? wxString() : InstalledFrom(beside);
 }
 
-bool LoadHelpBook(wxHtmlHelpController& help)
+wxString LoadHelpBook(wxHtmlHelpController& help)
 {
     for (const wxString& folder : DataFolders())
     {
         // The controller tries each form of the book (.zip, .htb, .hhp, .chm).
         if (help.Initialize(wxFileName(folder, "HELP").GetFullPath()))
-            return true;
+            return folder;
     }
-    return false;
+    return wxString();
 }

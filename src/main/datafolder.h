@@ -6,16 +6,19 @@
 
 class wxHtmlHelpController;
 
-// Where the help book and the toolbar images are looked for, in this order:
-// the working directory, the executable's own folder (the build tree), and
-// the installed data folder, found relative to the executable so that a
-// moved installation keeps working.
+// The folders that may hold Kavoru's data (the help book "HELP" and the
+// toolbar images), in the order they are tried: the program's own data
+// first, beside the executable (the build tree), then the installed data
+// folder, found relative to the executable so that a moved installation
+// keeps working; the working directory last, for a program whose own
+// folders hold no help book.
 std::vector<wxString> DataFolders();
 
-// The path of the first file with this name in those folders, or the name
-// alone (the working directory) when none holds it.
-wxString FindDataFile(const wxString& name);
+// The installed data folder, as DataFolders() finds it; empty when the
+// executable's path is unknown.
+wxString InstalledDataFolder();
 
 // Loads the help book "HELP" from the first of those folders that holds one
-// the controller can read. False when none does.
-bool LoadHelpBook(wxHtmlHelpController& help);
+// the controller can read, and gives that folder, where the rest of the
+// data is then taken from. Empty when none does.
+wxString LoadHelpBook(wxHtmlHelpController& help);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -13,6 +16,54 @@
 // The command line is read before the toolkit starts, since GTK needs a
 // display: --help and --version must work without one.
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
+
+namespace
+{
+// Set once the toolkit has reached the display and starts the program.
+bool toolkit_started = false;
+
+const char* Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// Whether GDK_BACKEND lets GDK try this backend ("x11", "wayland").
+bool BackendAllowed(const char* backend)
+{
+    const char* allowed = Variable("GDK_BACKEND");
+    if (!allowed)
+        return true;
+    const std::string list = std::string(",") + allowed + ",";
+    return list.find(std::string(",") + backend + ",") != std::string::npos ||
+           list.find(",*,") != std::string::npos;
+}
+
+// Why GTK found no display, in the user's words: the variable that names
+// none, or the display that does not answer.
+std::string NoDisplayMessage()
+{
+    bool x11 = BackendAllowed("x11");
+    bool wayland = BackendAllowed("wayland");
+    if (!x11 && !wayland)
+        x11 = wayland = true;
+    const char* display = x11 ? Variable("DISPLAY") : nullptr;
+    const char* waylandDisplay = wayland ? Variable("WAYLAND_DISPLAY") : nullptr;
+    std::string why;
+    if (display && waylandDisplay)
+        why = std::string("ni l'affichage DISPLAY=") + display + " ni WAYLAND_DISPLAY=" +
+              waylandDisplay + " ne répond";
+    else if (display)
+        why = std::string("l'affichage DISPLAY=") + display + " ne répond pas";
+    else if (waylandDisplay)
+        why = std::string("l'affichage WAYLAND_DISPLAY=") + waylandDisplay + " ne répond pas";
+    else if (x11 && wayland)
+        why = "la variable DISPLAY (ou WAYLAND_DISPLAY) n'est pas définie";
+    else
+        why = std::string("la variable ") + (x11 ? "DISPLAY" : "WAYLAND_DISPLAY") + " n'est pas définie";
+    return "Kavoru a besoin d'un affichage graphique : " + why + ".\n";
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,11 +83,23 @@ int main(int argc, char** argv)
     // would hold the start on a warning box for an argument that is not text
     // in the locale's encoding, as a file name may be.
     int toolkitArgc = std::min(argc, 1);
-    return wxEntry(toolkitArgc, argv);
+    // Without a display the toolkit would report its failure in a message
+    // box, which needs that very display: its messages are held back until
+    // it has started, and the failure is told here in one line.
+    wxLog::EnableLogging(false);
+    const int status = wxEntry(toolkitArgc, argv);
+    if (!toolkit_started)
+    {
+        std::fputs(NoDisplayMessage().c_str(), stderr);
+        return 1;
+    }
+    return status;
 }
 
 bool MyApp::OnInit()
 {
+    toolkit_started = true;
+    wxLog::EnableLogging(true);
     StartOptions options;
     options.drawing = drawing_at_start;
     wxString error;

@@ -10,9 +10,9 @@
 class CMainFrame;
 class wxApp;
 
-// Makes `app` the application object and every toolkit text French. Comes
-// before the toolkit starts: the toolkit finds its catalogs through the
-// application object.
+// Makes `app` the application object, every toolkit text French and the
+// program known by its desktop id. Comes before the toolkit starts: the
+// toolkit finds its catalogs through the application object.
 void PrepareToolkit(wxApp* app);
 
 // When the dialogs and context menus of the main window are built.
@@ -30,7 +30,7 @@ struct StartOptions
     bool show = true; // false: built, to be shown by the caller
 };
 
-// Builds the main window (the help book from the data folders, the
+// Builds the main window (the window icon, the help book from the data folders, the
 // toolbar, the dialogs as `options` says) and shows it. Null, with `error`
 // set and nothing left behind, when the help book cannot be loaded.
 CMainFrame* StartKavoru(const StartOptions& options, wxString& error);

@@ -2,6 +2,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/strconv.h>
 
 #include "drawingfile/drawingfile.h"
 #include "mainframe/mainframe.h"
@@ -147,14 +148,25 @@ void CMainFrame::LoadDrawing(const std::string& path, const wxString& shown)
 void CMainFrame::OpenDrawingAtStart(const std::string& path)
 {
     UnDraw();
-    const wxString shown = wxString::FromUTF8(drawingfile::TextAsUtf8(path));
-    LoadDrawing(path, shown);
-    // As if "Ouvrir" had chosen it: the open dialog starts from it.
-    const wxFileName named(shown);
-    if (wxDirExists(named.GetPath()))
-        open_choice = {named.GetPath(), named.GetFullName()};
+    LoadDrawing(path, wxString::FromUTF8(drawingfile::TextAsUtf8(path)));
     // The drawing the program starts with is where the way back ends.
     history.Reset(GetDrawing());
+    // As if "Ouvrir" had chosen it and "Enregistrer" had last saved it: both
+    // choosers start from it, so that Ctrl-S and Enter offer to replace it.
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    const std::string folderBytes = path.substr(0, slash == 0 ? 1 : slash);
+    const std::string nameBytes = path.substr(slash + 1);
+    // The chooser takes its folder as a file name, any bytes; but its name
+    // field is text, which a name that is not UTF-8 would not come back from.
+    const wxString folder(folderBytes.c_str(), *wxConvFileName);
+    if (FileSystemPath(folder) != folderBytes || !wxDirExists(folder))
+        return;
+    const wxString name = wxString::FromUTF8(nameBytes);
+    const FileChoice choice{folder, FileSystemPath(name) == nameBytes ? name : wxString()};
+    open_choice = choice;
+    save_choice = choice;
 }
 
 void CMainFrame::OnSave(wxCommandEvent&)

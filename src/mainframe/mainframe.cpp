@@ -4,7 +4,7 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
-#include <wx/html/helpctrl.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -14,6 +14,7 @@
 #include "main/accessible.h"
 #include "main/datafolder.h"
 #include "mainframe/filedrop.h"
+#include "mainframe/helpcontroller.h"
 #include "mainframe/ids.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -52,7 +53,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     // The help book shows pictures made by kavoru-export, which are PNG files.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+    help = std::make_unique<HelpController>();
     help->SetTitleFormat("Aide : %s");
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
     SetAccessibleName(*canvas, "Dessin");
@@ -113,13 +114,12 @@ void CMainFrame::CreateShortcuts()
 
 namespace
 {
-// A toolbar image from the folders where the help book is looked up, or an
-// invalid bitmap. A missing image is no error for the user: the toolkit's
-// message is dropped.
-wxBitmap LoadToolImage(const char* file)
+// A toolbar image from the data folder, or an invalid bitmap. A missing
+// image is no error for the user: the toolkit's message is dropped.
+wxBitmap LoadToolImage(const wxString& folder, const char* file)
 {
     const wxLogNull quiet;
-    return wxBitmap(FindDataFile(file), wxBITMAP_TYPE_BMP);
+    return wxBitmap(wxFileName(folder, file).GetFullPath(), wxBITMAP_TYPE_BMP);
 }
 
 // The image, or else the desktop theme's icon for the same command, so that
@@ -133,10 +133,10 @@ wxBitmap ToolImage(const wxBitmap& image, const wxArtID& themeIcon, const wxSize
 void CMainFrame::CreateMyToolbar()
 {
     toolbar = CreateToolBar(wxNO_BORDER | wxTB_HORIZONTAL, ID_TOOLBAR_WINDOW, wxToolBarNameStr);
-    const wxBitmap newImage = LoadToolImage("new.bmp");
-    const wxBitmap openImage = LoadToolImage("open.bmp");
-    const wxBitmap saveImage = LoadToolImage("save.bmp");
-    const wxBitmap drawImage = LoadToolImage("draw.bmp");
+    const wxBitmap newImage = LoadToolImage(data_folder, "new.bmp");
+    const wxBitmap openImage = LoadToolImage(data_folder, "open.bmp");
+    const wxBitmap saveImage = LoadToolImage(data_folder, "save.bmp");
+    const wxBitmap drawImage = LoadToolImage(data_folder, "draw.bmp");
     const wxSize size =
         newImage.IsOk() ? newImage.GetSize() : wxArtProvider::GetSizeHint(wxART_TOOLBAR, this);
     toolbar->SetToolBitmapSize(size);
@@ -161,18 +161,22 @@ void CMainFrame::CreateMyDialogs()
         CreateContextMenus();
 }
 
-void CMainFrame::ScheduleMyDialogsAfterFirstFrame()
+void CMainFrame::AfterFirstFrame(std::function<void()> job)
 {
     // Handlers bound at run time come before the canvas's event table.
-    canvas->Bind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
+    if (after_first_frame.empty())
+        canvas->Bind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
+    after_first_frame.push_back(std::move(job));
 }
 
 void CMainFrame::OnFirstPaint(wxPaintEvent& event)
 {
-    // The canvas's own handler draws the frame; building comes after it.
+    // The canvas's own handler draws the frame; the jobs come after it.
     event.Skip();
     canvas->Unbind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
-    CallAfter(&CMainFrame::CreateMyDialogs);
+    for (std::function<void()>& job : after_first_frame)
+        CallAfter(std::move(job));
+    after_first_frame.clear();
 }
 
 // --- Shell commands ----------------------------------------------------------

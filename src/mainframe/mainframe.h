@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -36,13 +38,17 @@ public:
     CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~CMainFrame() override;
 
+    // Where the help book was loaded from: the toolbar images come from
+    // the same folder.
+    void SetDataFolder(const wxString& folder) { data_folder = folder; }
     void CreateMyToolbar();
     // Builds the five dialogs and the two context menus, unless they exist.
     // Every command that needs them calls it first.
     void CreateMyDialogs();
-    // Has CreateMyDialogs run once the canvas has drawn its first frame and
-    // the event loop is idle again.
-    void ScheduleMyDialogsAfterFirstFrame();
+    // Runs `job` once the canvas has drawn its first frame and the event
+    // loop is idle again: for work that nothing needs before the window is
+    // seen.
+    void AfterFirstFrame(std::function<void()> job);
     wxHtmlHelpController* GetHelp() const { return help.get(); }
 
     // Scene accessors.
@@ -91,8 +97,8 @@ public:
     // Open's work once it has a path: read the file, or say why not.
     void OpenDrawing(const wxString& path);
     // The drawing named on the command line, through Open's own steps; the
-    // open dialog then starts in its folder. The path goes to the file system
-    // byte for byte.
+    // open and save dialogs then start from it. The path goes to the file
+    // system byte for byte.
     void OpenDrawingAtStart(const std::string& path);
     void OnSave(wxCommandEvent& event);
     // Files dropped on the window: the first, if it is a drawing, opens as
@@ -151,6 +157,7 @@ private:
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
+    wxString data_folder;
     wxToolBar* toolbar = nullptr;
     wxMenuBar* menubar = nullptr;
     int cur_trait = 2;
@@ -182,6 +189,7 @@ private:
     // Context menus are never attached to a window, so the frame owns them.
     std::unique_ptr<wxMenu> menu_fond;
     std::unique_ptr<wxMenu> menu_tri;
+    std::vector<std::function<void()>> after_first_frame;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "picturecheck.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -195,6 +196,56 @@ TEST(CommandLine, AnswersWithoutADisplay)
     }
 }
 
+namespace
+{
+// A display number that no X server here answers.
+std::string UnansweredDisplay()
+{
+    for (int number = 90;; ++number)
+    {
+        const std::string n = std::to_string(number);
+        if (!fs::exists("/tmp/.X11-unix/X" + n) && !fs::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+}
+} // namespace
+
+// Without a display the program says so in one French line that names what
+// is missing, and ends with status 1: no toolkit message, no box attempted.
+TEST(CommandLine, WithoutADisplaySaysSoInOneLine)
+{
+    const std::string unanswered = UnansweredDisplay();
+    const struct
+    {
+        const char* label;
+        std::string environment; // for env(1)
+        std::vector<std::string> named;
+    } cases[] = {
+        {"no variable", "-u DISPLAY -u WAYLAND_DISPLAY -u GDK_BACKEND", {"DISPLAY", "WAYLAND_DISPLAY"}},
+        {"X11 only", "-u DISPLAY GDK_BACKEND=x11 WAYLAND_DISPLAY=wayland-9", {"la variable DISPLAY"}},
+        {"Wayland only", "-u WAYLAND_DISPLAY GDK_BACKEND=wayland DISPLAY=:0", {"WAYLAND_DISPLAY"}},
+        {"no server", "-u WAYLAND_DISPLAY -u GDK_BACKEND DISPLAY=" + unanswered, {"DISPLAY=" + unanswered}},
+    };
+    const char* program = std::getenv("KAVORU_PROGRAM");
+    ASSERT_NE(program, nullptr);
+    Scratch scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path err = scratch.path / "stderr.txt";
+        int status = 0;
+        const std::string out =
+            RunShell("env " + c.environment + " '" + program + "' 2>" + Quote(err), status);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out, "");
+        const std::string errors = ReadFile(err);
+        EXPECT_EQ(errors.rfind("Kavoru a besoin d'un affichage graphique : ", 0), 0u) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+        for (const std::string& name : c.named)
+            EXPECT_NE(errors.find(name), std::string::npos) << errors;
+    }
+}
+
 // With a display, a mistake on the command line still opens no window.
 TEST(CommandLine, AMistakeOpensNoWindow)
 {
@@ -251,30 +302,92 @@ TEST_F(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
     EXPECT_TRUE(ShowsTheTools(app, SourceData()));
 }
 
-// The working directory comes first: its own toolbar image wins over the
-// installed one.
-TEST_F(StartAnywhere, TheWorkingDirectoryComesFirst)
+namespace
 {
-    const fs::path kavoru = MakePrefix(scratch.path / "prefix");
-    const fs::path here = scratch.path / "ici";
+// A user's folder holding files named as Kavoru's data: a picture of their
+// own called new.bmp (Kavoru's, its colours inverted) and the project file of
+// another help book.
+void MakeAUsersFolder(const fs::path& here)
+{
     fs::create_directories(here);
-    // A draw.bmp of the same size, with its colours inverted.
-    std::string bytes = ReadFile(SourceData() / "draw.bmp");
+    std::string bytes = ReadFile(SourceData() / "new.bmp");
     Bitmap original;
-    ASSERT_TRUE(LoadBmp(SourceData() / "draw.bmp", original));
+    ASSERT_TRUE(LoadBmp(SourceData() / "new.bmp", original));
     const size_t pixels = bytes.size() - static_cast<size_t>(original.h) * ((original.w * 3 + 3) / 4 * 4);
     for (size_t i = pixels; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(255 - static_cast<unsigned char>(bytes[i]));
-    WriteFile(here / "draw.bmp", bytes);
+    WriteFile(here / "new.bmp", bytes);
+    WriteFile(here / "HELP.hhp", "[OPTIONS]\nContents file=autre.hhc\nIndex file=autre.hhk\n"
+                                 "Title=Un autre livre\nDefault topic=autre.html\n");
+}
+
+// Started from such a folder, the program shows its own toolbar images and
+// opens its own help book ("Aide", Ctrl-H), with no error.
+void ExpectItsOwnDataOverTheUsersFiles(Program& app, const fs::path& kavoru, const fs::path& data,
+                                       const fs::path& here)
+{
+    MakeAUsersFolder(here);
     std::string why;
-    ASSERT_TRUE(app.Start(kavoru, {}, here, why)) << why;
-    Bitmap inverted;
-    ASSERT_TRUE(LoadBmp(here / "draw.bmp", inverted));
-    int x = 0, y = 0;
-    double difference = 0;
-    // The toolbar may be drawn a moment after the canvas.
-    EXPECT_TRUE(Poll([&] { return (difference = app.FindInToolbar(inverted, x, y)) < 3.0; }, 5000))
-        << "the working directory's image is not shown (difference " << difference << ")";
+    ASSERT_TRUE(app.Start(kavoru.string(), {}, here, why)) << why << ReadFile(here / "stderr.txt");
+    EXPECT_TRUE(ShowsTheTools(app, data));
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(app.MainWindow()) + " key ctrl+h"));
+    EXPECT_NE(app.WaitForWindow("Aide : Bienvenue dans Kavoru"), 0u)
+        << "its own help book is not shown; stderr: " << ReadFile(here / "stderr.txt");
+    EXPECT_EQ(app.FindWindow("Kavoru Erreur"), 0u) << "an error box is shown";
+}
+} // namespace
+
+TEST_F(StartAnywhere, TheProgramsOwnDataComesBeforeTheWorkingDirectorys)
+{
+    const fs::path prefix = scratch.path / "prefix";
+    const fs::path kavoru = MakePrefix(prefix);
+    ExpectItsOwnDataOverTheUsersFiles(app, kavoru, prefix / "share/kavoru", scratch.path / "ici");
+}
+
+// A drawing opened from the file manager, changed, then Ctrl-S and Enter: the
+// save chooser offers that very file, and replaces it once the user agrees.
+TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
+{
+    const fs::path folder = scratch.path / "\xC3\xA9t\xC3\xA9";
+    const fs::path drawing = folder / "d\xC3\xA9j\xC3\xA0 vu.tri";
+    const fs::path home = scratch.path / "maison";
+    fs::create_directories(folder);
+    fs::create_directories(home);
+    WriteFile(drawing, kDrawing);
+    std::string why;
+    ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {drawing.string()}, home, why)) << why;
+    ASSERT_TRUE(ShowsTheDrawing(app));
+
+    // Nouveau keeps the background: the drawing becomes an empty green one.
+    const Window main = app.MainWindow();
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+n"));
+    ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(Rgb{20, 120, 60}); }, 5000));
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+s"));
+    const Window chooser = app.WaitForWindow("Enregister un fichier");
+    ASSERT_NE(chooser, 0u) << "no save chooser";
+    // The replace question comes in a window of its own over the chooser.
+    const auto question = [&] {
+        for (Window w : app.ProgramWindows())
+        {
+            if (w != main && w != chooser)
+                return w;
+        }
+        return Window(0);
+    };
+    Window ask = 0;
+    // The chooser may take a moment before it answers keys.
+    for (int attempt = 0; attempt < 5 && !ask && app.IsOnScreen(chooser); ++attempt)
+    {
+        ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(chooser) + " key Return"));
+        Poll([&] { return (ask = question()) != 0 || !app.IsOnScreen(chooser); }, 1500);
+    }
+    ASSERT_NE(ask, 0u) << "Enter did not ask to replace " << drawing;
+    EXPECT_EQ(ReadFile(drawing), kDrawing) << "replaced before the user agreed";
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(ask) + " key Return"));
+    EXPECT_TRUE(Poll([&] { return ReadFile(drawing) == "0\n20 120 60 \n\n"; }, 5000))
+        << drawing << " holds:\n" << ReadFile(drawing);
+    for (const auto& entry : fs::directory_iterator(home))
+        EXPECT_NE(entry.path().extension(), ".tri") << "a copy went to " << entry.path();
 }
 
 // A drawing that cannot be read is refused with Open's own message; the
@@ -292,8 +405,8 @@ TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
     EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));
 }
 
-// Without the help book anywhere (working directory, beside the program, its
-// prefix's data folder), the program says so in an error box and on standard
+// Without the help book anywhere (beside the program, its prefix's data
+// folder, the working directory), the program says so in an error box and on standard
 // error, shows no main window, and ends with a failure once the box is closed.
 TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
 {
@@ -329,4 +442,90 @@ TEST_F(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)
         << why << ReadFile(empty / "stderr.txt");
     EXPECT_TRUE(ShowsTheDrawing(app));
     EXPECT_TRUE(ShowsTheTools(app, fs::path(prefix) / "share/kavoru"));
+}
+
+TEST_F(Installed, TakesItsOwnDataBeforeTheWorkingDirectorys)
+{
+    const char* prefix = std::getenv("KAVORU_INSTALLED");
+    ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
+    ExpectItsOwnDataOverTheUsersFiles(app, fs::path(prefix) / "bin/kavoru",
+                                      fs::path(prefix) / "share/kavoru", scratch.path / "ici");
+}
+
+namespace
+{
+// The value of a key of a desktop entry's main group, or "".
+std::string EntryValue(const std::string& entry, const std::string& key)
+{
+    const std::string start = "\n" + key + "=";
+    const size_t at = ("\n" + entry).find(start);
+    if (at == std::string::npos)
+        return "";
+    const size_t value = at + start.size() - 1;
+    return entry.substr(value, entry.find('\n', value) - value);
+}
+
+// The icon's image of `picture`'s size agrees with it wherever it is opaque
+// (where the PNG's colours, premultiplied as Cairo reads them, are plain),
+// and is opaque in a fair part.
+::testing::AssertionResult IconShows(const std::vector<IconImage>& icon,
+                                     const picturecheck::Picture& picture)
+{
+    for (const IconImage& image : icon)
+    {
+        if (image.w != picture.width || image.h != picture.height)
+            continue;
+        int opaque = 0, wrong = 0;
+        for (size_t i = 0; i < image.argb.size(); ++i)
+        {
+            const unsigned p = image.argb[i];
+            if (p >> 24 != 0xFF)
+                continue;
+            ++opaque;
+            const picturecheck::Rgb& q = picture.pixels[i];
+            const Rgb seen{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                           static_cast<int>(p & 0xFF)};
+            if (!Near(seen, Rgb{q.r, q.g, q.b}))
+                ++wrong;
+        }
+        if (wrong == 0 && opaque * 4 >= picture.width * picture.height)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << opaque << " opaque pixels, " << wrong << " of them unlike the installed icon";
+    }
+    std::string sizes;
+    for (const IconImage& image : icon)
+        sizes += " " + std::to_string(image.w) + "x" + std::to_string(image.h);
+    return ::testing::AssertionFailure() << "no image of " << picture.width << "x" << picture.height
+                                         << " in the window's icon; it has:" << sizes;
+}
+} // namespace
+
+// The window tells the desktop whose it is: the instance of its WM_CLASS is
+// the menu entry's id and StartupWMClass, and it carries the installed icon
+// (the installation lies outside the desktop's icon theme).
+TEST_F(Installed, TheWindowNamesItsMenuEntryAndCarriesItsIcon)
+{
+    const char* prefix = std::getenv("KAVORU_INSTALLED");
+    ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
+    const fs::path share = fs::path(prefix) / "share";
+    const fs::path empty = scratch.path / "vide";
+    fs::create_directories(empty);
+    std::string why;
+    ASSERT_TRUE(app.Start((fs::path(prefix) / "bin/kavoru").string(), {}, empty, why)) << why;
+
+    std::string instance, windowClass;
+    ASSERT_TRUE(app.WindowClass(app.MainWindow(), instance, windowClass)) << "no WM_CLASS";
+    EXPECT_EQ(instance, "fr.kavoru.Kavoru");
+    const std::string entry = ReadFile(share / "applications/fr.kavoru.Kavoru.desktop");
+    EXPECT_EQ(EntryValue(entry, "StartupWMClass"), instance);
+    EXPECT_EQ(EntryValue(entry, "Icon"), instance);
+
+    picturecheck::Picture installed;
+    ASSERT_TRUE(picturecheck::LoadPng((share / "icons/hicolor/48x48/apps/fr.kavoru.Kavoru.png").string(),
+                                      installed));
+    // The icon comes just after the window's first frame.
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    Poll([&] { return shown = IconShows(app.WindowIcon(app.MainWindow()), installed); }, 5000);
+    EXPECT_TRUE(shown);
 }

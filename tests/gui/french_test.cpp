@@ -4,10 +4,17 @@
 // runs this program under several locales.
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,10 +22,17 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include "dialoghooks.h"
+#include "dialogs/couleurdialog.h"
+#include "dialogs/epaisseurdialog.h"
+#include "dialogs/trianglesdialog.h"
+#include "dialogs/tripropdialog.h"
+#include "dialogs/versiondialog.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -121,22 +135,23 @@ GtkWidget* OtherDialog(GtkWidget* besides)
     return found;
 }
 
-// Runs `action` from the event loop once `condition` holds, for at most a
-// few seconds, whatever modal loop is running then.
+// Runs `action` from the event loop once `condition` holds, for at most
+// `seconds`, whatever modal loop is running then.
 class When : public wxTimer
 {
 public:
-    When(std::function<bool()> condition, std::function<void()> action)
-        : condition(std::move(condition)), action(std::move(action))
+    When(std::function<bool()> condition, std::function<void()> action, int seconds = 5)
+        : condition(std::move(condition)), action(std::move(action)), ticksLeft(seconds * 50)
     {
         Start(20);
     }
     void Notify() override
     {
-        if (++ticks > 250 || condition())
+        const bool expired = --ticksLeft < 0;
+        if (expired || condition())
         {
             Stop();
-            if (ticks <= 250)
+            if (!expired)
                 action();
         }
     }
@@ -144,7 +159,7 @@ public:
 private:
     std::function<bool()> condition;
     std::function<void()> action;
-    int ticks = 0;
+    int ticksLeft;
 };
 } // namespace
 
@@ -226,4 +241,287 @@ TEST(FrenchLocale, OnlyTheMessagesCategoryChanges)
         EXPECT_STREQ(std::setlocale(category, nullptr), "C") << category;
     EXPECT_STRNE(std::setlocale(LC_MESSAGES, nullptr), "C");
     EXPECT_STREQ(std::getenv("LANGUAGE"), "fr");
+}
+
+// --- The buttons that the help book names ------------------------------------
+
+namespace
+{
+// What a button shows: the text of the labels inside it, mnemonics left
+// out (a stock button's own label is a stock id such as "gtk-ok").
+std::string ShownLabel(GtkWidget* button)
+{
+    std::vector<std::string> texts;
+    gtk_container_forall(
+        GTK_CONTAINER(button),
+        [](GtkWidget* child, gpointer data) {
+            auto& texts = *static_cast<std::vector<std::string>*>(data);
+            if (GTK_IS_CONTAINER(child))
+                for (const std::string& t : Texts(child))
+                    texts.push_back(t);
+            else if (GTK_IS_LABEL(child))
+                texts.push_back(Texts(child).front());
+        },
+        &texts);
+    std::string label;
+    for (const std::string& t : texts)
+        label += t;
+    return label;
+}
+
+// The buttons of one of Kavoru's own dialogs, as shown.
+std::set<std::string> ButtonsOf(GtkWidget* widget)
+{
+    std::set<std::string> labels;
+    if (GTK_IS_BUTTON(widget))
+    {
+        // Not the empty headers of a list's columns.
+        if (!ShownLabel(widget).empty())
+            labels.insert(ShownLabel(widget));
+    }
+    else if (GTK_IS_CONTAINER(widget))
+    {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                for (const std::string& label : ButtonsOf(child))
+                    static_cast<std::set<std::string>*>(data)->insert(label);
+            },
+            &labels);
+    }
+    return labels;
+}
+
+// The answer buttons of a GTK dialog (a message box, a file chooser).
+std::set<std::string> AnswersOf(GtkWidget* dialog)
+{
+    std::set<std::string> labels;
+    for (const int response : {GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT,
+                               GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_CLOSE, GTK_RESPONSE_APPLY,
+                               GTK_RESPONSE_HELP})
+    {
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response))
+            labels.insert(ShownLabel(button));
+    }
+    return labels;
+}
+
+// Every label of the menus, context menus and tools: the commands, which the
+// help names in bold too.
+void AddCommands(const wxMenu& menu, std::set<std::string>& labels)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems())
+    {
+        labels.insert(item->GetItemLabelText().utf8_string());
+        if (item->GetSubMenu())
+            AddCommands(*item->GetSubMenu(), labels);
+    }
+}
+
+std::set<std::string> Commands(CMainFrame& frame)
+{
+    std::set<std::string> labels;
+    const wxMenuBar& bar = *frame.GetMenuBar();
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i)
+    {
+        labels.insert(bar.GetMenuLabelText(i).utf8_string());
+        AddCommands(*bar.GetMenu(i), labels);
+    }
+    AddCommands(*frame.GetMenuFond(), labels);
+    AddCommands(*frame.GetMenuTri(), labels);
+    for (size_t i = 0; i < frame.GetMyToolbar()->GetToolsCount(); ++i)
+        labels.insert(frame.GetMyToolbar()->GetToolByPos(static_cast<int>(i))->GetLabel().utf8_string());
+    return labels;
+}
+
+// Replaces every `from` in `text` by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A piece of HTML as it reads: tags left out, the entities that the help
+// uses decoded, white space made single spaces.
+std::string Plain(const std::string& html)
+{
+    std::string text;
+    bool inTag = false;
+    for (const char c : html)
+    {
+        if (c == '<' || c == '>')
+            inTag = c == '<';
+        else if (!inTag)
+            text += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    }
+    text = Replaced(Replaced(text, "&nbsp;", " "), "&gt;", ">");
+    std::string single;
+    for (const char c : text)
+    {
+        if (!(c == ' ' && (single.empty() || single.back() == ' ')))
+            single += c;
+    }
+    if (!single.empty() && single.back() == ' ')
+        single.pop_back();
+    return single;
+}
+
+// The texts that a help page sets in bold.
+std::vector<std::string> BoldTexts(const std::filesystem::path& page)
+{
+    std::ifstream in(page);
+    std::stringstream html;
+    html << in.rdbuf();
+    const std::string text = html.str();
+    std::vector<std::string> bold;
+    for (size_t open = text.find("<b>"); open != std::string::npos; open = text.find("<b>", open + 3))
+    {
+        const size_t close = text.find("</b>", open);
+        if (close == std::string::npos)
+            break;
+        bold.push_back(Plain(text.substr(open + 3, close - open - 3)));
+    }
+    return bold;
+}
+
+// Shows the save chooser on `existing`, accepts it, and reads the buttons of
+// the question that GTK asks before replacing the file; answers "no" to
+// both.
+std::set<std::string> ReplaceQuestionAnswers(CMainFrame& frame, const std::string& existing)
+{
+    wxFileDialog* chooser = frame.GetDlgSave();
+    GtkWidget* widget = GTK_WIDGET(chooser->GetHandle());
+    std::set<std::string> labels;
+    bool asked = false;
+    // A first chooser may take seconds to come under load: each step waits
+    // up to 20 s, and the chooser is closed in any case, so that the test
+    // ends.
+    When accept(
+        [&] { return gtk_widget_get_mapped(widget); },
+        [&] {
+            GtkFileChooser* files = GTK_FILE_CHOOSER(widget);
+            const std::string name = std::filesystem::path(existing).filename().string();
+            const auto taken = [&] {
+                char* chosen = gtk_file_chooser_get_filename(files);
+                char* typed = gtk_file_chooser_get_current_name(files);
+                const bool both = chosen && typed && existing == chosen && name == typed;
+                g_free(chosen);
+                g_free(typed);
+                return both;
+            };
+            // The chooser takes the file in asynchronously, its folder then
+            // the name in its name field, and now and then an earlier
+            // folder's loading empties that field again: the file is chosen
+            // again until the chooser asks.
+            for (int attempt = 0; attempt < 5 && !asked; ++attempt)
+            {
+                gtk_file_chooser_set_filename(files, existing.c_str());
+                WaitFor(taken);
+                gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
+                WaitFor([&] { return asked || OtherDialog(widget) != nullptr; }, 2000);
+            }
+        },
+        20);
+    When answer(
+        [&] { return OtherDialog(widget) != nullptr; },
+        [&] {
+            GtkWidget* question = OtherDialog(widget);
+            labels = AnswersOf(question);
+            asked = true;
+            gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+        },
+        20);
+    When cancel([&] { return asked && !OtherDialog(widget); },
+                [&] { gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL); }, 20);
+    When giveUp([&] { return !asked && !cancel.IsRunning(); },
+                [&] { gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL); }, 25);
+    EXPECT_NE(chooser->ShowModal(), wxID_OK);
+    return labels;
+}
+} // namespace
+
+// The help book names each button as the French toolkit shows it: a bold
+// word that is a button's label (or a usual one) on a page is shown by a
+// button of a window that page describes, or is a command; and every button
+// of those windows is named on one of their pages.
+TEST_F(FrenchTest, TheHelpNamesEachButtonAsItIsShown)
+{
+    std::map<std::string, std::set<std::string>> buttons = {
+        {"Epaisseur", ButtonsOf(GTK_WIDGET(frame->GetDlgEpaisseur()->GetHandle()))},
+        {"Couleur", ButtonsOf(GTK_WIDGET(frame->GetDlgCouleur()->GetHandle()))},
+        {"Propriétés", ButtonsOf(GTK_WIDGET(frame->GetDlgTriProp()->GetHandle()))},
+        {"Gestion", ButtonsOf(GTK_WIDGET(frame->GetDlgTriangles()->GetHandle()))},
+        {"Version", ButtonsOf(GTK_WIDGET(frame->GetDlgVersion()->GetHandle()))},
+        {"ouverture", AnswersOf(GTK_WIDGET(frame->GetDlgOpen()->GetHandle()))},
+        {"enregistrement", AnswersOf(GTK_WIDGET(frame->GetDlgSave()->GetHandle()))},
+    };
+    When answer([] { return OtherDialog(nullptr) != nullptr; },
+                [&] {
+                    GtkWidget* box = OtherDialog(nullptr);
+                    buttons["message d'erreur"] = AnswersOf(box);
+                    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                });
+    frame->OpenDrawing("/nonexistent/dessin.tri");
+    const std::filesystem::path existing =
+        std::filesystem::temp_directory_path() / ("kavoru-french-" + std::to_string(getpid()) + ".tri");
+    std::ofstream(existing) << "0\n50 50 200 \n\n";
+    buttons["question de remplacement"] = ReplaceQuestionAnswers(*frame, existing.string());
+    std::filesystem::remove(existing);
+
+    const std::map<std::string, std::vector<std::string>> pagesWindows = {
+        {"epaisseur.html", {"Epaisseur"}},
+        {"couleur.html", {"Couleur"}},
+        {"proprietes.html", {"Propriétés"}},
+        {"gestion.html", {"Gestion"}},
+        {"version.html", {"Version"}},
+        {"dialogues.html", {"Epaisseur", "Couleur", "Propriétés", "Gestion", "Version"}},
+        {"raccourcis.html", {"Epaisseur", "Couleur", "Propriétés"}},
+        {"fichiers.html", {"ouverture", "enregistrement", "message d'erreur", "question de remplacement"}},
+    };
+    std::set<std::string> buttonWords = {"OK", "Ok", "Valider", "Accepter", "Annuler", "Fermer", "Oui",
+                                         "Non", "Appliquer", "Remplacer", "Enregistrer", "Ouvrir"};
+    for (const auto& [window, labels] : buttons)
+    {
+        EXPECT_FALSE(labels.empty()) << "no button read in the " << window << " window";
+        buttonWords.insert(labels.begin(), labels.end());
+    }
+    const std::set<std::string> commands = Commands(*frame);
+
+    std::map<std::string, std::set<std::string>> named; // by window
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("aide"))
+    {
+        if (entry.path().extension() != ".html")
+            continue;
+        ++pages;
+        const std::string page = entry.path().filename().string();
+        const auto described = pagesWindows.find(page);
+        std::set<std::string> shown;
+        if (described != pagesWindows.end())
+        {
+            for (const std::string& window : described->second)
+                shown.insert(buttons[window].begin(), buttons[window].end());
+        }
+        for (const std::string& bold : BoldTexts(entry.path()))
+        {
+            if (!buttonWords.count(bold) || commands.count(bold))
+                continue;
+            EXPECT_TRUE(shown.count(bold)) << page << " names a button \"" << bold
+                                           << "\" that none of the windows it describes shows";
+            if (described != pagesWindows.end())
+                for (const std::string& window : described->second)
+                    if (buttons[window].count(bold))
+                        named[window].insert(bold);
+        }
+    }
+    EXPECT_GT(pages, 10) << "the help book's pages were not found in aide/";
+    for (const auto& [window, labels] : buttons)
+    {
+        for (const std::string& label : labels)
+        {
+            EXPECT_TRUE(named[window].count(label) || commands.count(label))
+                << "the " << window << " window shows a button \"" << label << "\" that its pages do not name";
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Start-up: the main window, its menus and toolbar as the program shows
 // them, and the shell's own commands.
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +12,20 @@
 #include <string>
 
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "dialoghooks.h"
 #include "guitest.h"
+#include "toolkitlog.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -318,6 +323,38 @@ TEST_F(StartupTest, HelpCommandOpensTheContentsAndStopsDrawing)
     ASSERT_NE(help->GetFrame(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return help->GetFrame()->IsShown(); }));
     help->GetFrame()->Close(true);
+    Flush();
+}
+
+// The help window opens wide enough for the three tabs of its navigation
+// panel to show side by side (none behind GTK's scroll arrows), and opening
+// it makes the toolkit complain of nothing.
+TEST_F(StartupTest, HelpWindowShowsItsThreeTabsWithNoToolkitComplaint)
+{
+    std::vector<std::string> complaints;
+    {
+        const ToolkitLogWatch watch;
+        SendCommand(*frame, ID_HELP);
+        ASSERT_NE(frame->GetHelp()->GetFrame(), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return frame->GetHelp()->GetFrame()->IsShownOnScreen(); }));
+        Flush(100);
+        complaints = watch.Messages();
+    }
+    wxHtmlHelpFrame* help = frame->GetHelp()->GetFrame();
+    EXPECT_EQ(complaints, std::vector<std::string>{});
+
+    auto* notebook = wxDynamicCast(help->FindWindow(wxID_HTML_NOTEBOOK), wxNotebook);
+    ASSERT_NE(notebook, nullptr);
+    ASSERT_EQ(notebook->GetPageCount(), 3u);
+    GtkNotebook* tabs = GTK_NOTEBOOK(notebook->GetHandle());
+    for (int i = 0; i < gtk_notebook_get_n_pages(tabs); ++i)
+    {
+        GtkWidget* label = gtk_notebook_get_tab_label(tabs, gtk_notebook_get_nth_page(tabs, i));
+        EXPECT_TRUE(gtk_widget_get_child_visible(label) && gtk_widget_get_mapped(label))
+            << "the tab \"" << notebook->GetPageText(i) << "\" is hidden";
+    }
+    EXPECT_LE(help->GetSize().x, wxGetDisplaySize().x);
+    help->Close(true);
     Flush();
 }
 

@@ -14,6 +14,7 @@
 
 #include "guitest.h"
 #include "toolkit.h"
+#include "toolkitlog.h"
 
 namespace
 {
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     if (ListsTestsOnly(argc, argv))
         return RUN_ALL_TESTS();
 
+    InstallToolkitLogWriter();
     if (!StartToolkit(argc, argv, "the GUI tests cannot run."))
         return 1;
     wxSetAssertHandler(AssertHandler);

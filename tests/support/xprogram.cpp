@@ -261,6 +261,52 @@ Window Program::WaitForWindow(const std::string& name, int milliseconds)
     return found;
 }
 
+bool Program::WindowClass(Window window, std::string& instance, std::string& windowClass)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    instance = hint.res_name ? hint.res_name : "";
+    windowClass = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return true;
+}
+
+std::vector<IconImage> Program::WindowIcon(Window window)
+{
+    std::vector<IconImage> images;
+    const Atom property = XInternAtom(display, "_NET_WM_ICON", True);
+    if (property == None)
+        return images;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, std::numeric_limits<long>::max() / 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        !data)
+        return images;
+    // Xlib hands 32-bit items over as longs: width, height, then the pixels.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; format == 32 && at + 2 <= count;)
+    {
+        IconImage image;
+        image.w = static_cast<int>(items[at]);
+        image.h = static_cast<int>(items[at + 1]);
+        const unsigned long size = static_cast<unsigned long>(image.w) * static_cast<unsigned long>(image.h);
+        at += 2;
+        if (size > count - at)
+            break;
+        for (unsigned long i = 0; i < size; ++i)
+            image.argb.push_back(static_cast<unsigned>(items[at + i]));
+        at += size;
+        images.push_back(std::move(image));
+    }
+    XFree(data);
+    return images;
+}
+
 bool Program::IsOnScreen(Window window)
 {
     for (Window w : ProgramWindows())

@@ -70,6 +70,15 @@ bool LoadBmp(const fs::path& path, Bitmap& bitmap);
 
 const Rgb kDefaultBackground{50, 50, 200};
 
+// One image of a window's icon (_NET_WM_ICON): ARGB pixels, not
+// premultiplied, top row first.
+struct IconImage
+{
+    int w = 0;
+    int h = 0;
+    std::vector<unsigned> argb;
+};
+
 // One run of the program, from its start to its end.
 class Program
 {
@@ -104,6 +113,11 @@ public:
     Window WaitForWindow(const std::string& name, int milliseconds = 10000);
     bool IsOnScreen(Window window);
     Window MainWindow() const { return mainWindow; }
+    // The window's WM_CLASS hint: its instance and class names. False when
+    // the window has none.
+    bool WindowClass(Window window, std::string& instance, std::string& windowClass);
+    // The images of the window's icon, as the window manager gets them.
+    std::vector<IconImage> WindowIcon(Window window);
     Rect MainWindowRect();
     const Rect& Canvas() const { return canvas; }
 
