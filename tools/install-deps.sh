@@ -18,13 +18,15 @@ program=(
 )
 
 # What the tests and benchmarks add: their frameworks, clang's libFuzzer,
-# an X server and X input, the desktop's validators and cache
+# an X server and X input, the accessibility bus and a D-Bus session with
+# Python's AT-SPI client, the desktop's validators and cache
 # builders, the Debian package tools and lintian, the renderers that read
 # pictures back, and the locales tools.
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool libx11-dev
+  at-spi2-core dbus python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream shared-mime-info gtk-update-icon-cache libglib2.0-bin
   man-db file dpkg-dev fakeroot lintian
   poppler-utils locales

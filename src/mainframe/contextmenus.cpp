@@ -35,16 +35,21 @@ void CMainFrame::CreateContextMenus()
 
 void CMainFrame::PopupMenu(wxMouseEvent& event)
 {
+    PopupMenuAt(event.GetPosition());
+}
+
+void CMainFrame::PopupMenuAt(const wxPoint& pixel)
+{
     UnDraw();
     CreateMyDialogs();
 
-    const wxPoint scene = canvas->ToScene(event.GetPosition());
+    const wxPoint scene = canvas->ToScene(pixel);
     sel_tri = IsOnTriangle(scene.x, scene.y);
 
     // The frame places its popups in its own client coordinates, whose origin
     // need not be the canvas's (a toolbar may sit inside the client area):
-    // translate so that the menu opens right under the pointer.
-    const wxPoint where = ScreenToClient(canvas->ClientToScreen(event.GetPosition()));
+    // translate so that the menu opens right at the pixel.
+    const wxPoint where = ScreenToClient(canvas->ClientToScreen(pixel));
     if (sel_tri == -1)
     {
         wxFrame::PopupMenu(menu_fond.get(), where);

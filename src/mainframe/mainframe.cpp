@@ -63,7 +63,10 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     SetMenuBar(menubar);
     CreateShortcuts();
     SetDropTarget(new DrawingDropTarget(*this));
-    history.Reset(GetDrawing());
+    const drawingfile::Drawing empty = GetDrawing();
+    history.Reset(empty);
+    // A screen reader hears the empty drawing until the first change.
+    SetAccessibleDescription(*canvas, DescribeDrawing(empty));
 }
 
 // The help controller, the triangles and the context menus go with their

@@ -74,6 +74,8 @@ public:
     void AddPoint(int x, int y);
     void ValidatePoint();
     void UnDraw();
+    // Drops a half-entered triangle; drawing mode stays as it is.
+    void AbandonTriangle();
     void MiseAJour();
     void Actualiser();
     int IsOnTriangle(int x, int y) const;
@@ -87,6 +89,8 @@ public:
 
     // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
     void PopupMenu(wxMouseEvent& event);
+    // The same at a pixel of the canvas, wherever the request comes from.
+    void PopupMenuAt(const wxPoint& pixel);
     using wxFrame::PopupMenu;
 
     // Shows the properties dialog for triangle index and applies its result.

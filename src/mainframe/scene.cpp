@@ -108,6 +108,14 @@ void CMainFrame::UnDraw()
     Actualiser();
 }
 
+void CMainFrame::AbandonTriangle()
+{
+    // The record stays in its slot until the next triangle replaces it, as
+    // after UnDraw.
+    cur_point = 0;
+    Actualiser();
+}
+
 void CMainFrame::MiseAJour()
 {
     const bool hasTriangles = num_tri > 0;

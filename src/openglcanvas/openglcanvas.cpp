@@ -15,6 +15,8 @@ wxBEGIN_EVENT_TABLE(OpenGLCanvas, wxGLCanvas)
     EVT_MOTION(OpenGLCanvas::OnMouseMove)
     EVT_LEFT_UP(OpenGLCanvas::OnLeftUp)
     EVT_RIGHT_DOWN(OpenGLCanvas::OnRightDown)
+    EVT_KEY_DOWN(OpenGLCanvas::OnKeyDown)
+    EVT_CONTEXT_MENU(OpenGLCanvas::OnContextMenu)
 wxEND_EVENT_TABLE()
 
 OpenGLCanvas::OpenGLCanvas(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
@@ -41,6 +43,26 @@ wxPoint OpenGLCanvas::ToScene(const wxPoint& pixel) const
 {
     const wxSize size = GetClientSize();
     return wxPoint(pixel.x - size.x / 2, size.y / 2 - pixel.y);
+}
+
+wxPoint OpenGLCanvas::ToPixel(const wxPoint& scene) const
+{
+    const wxSize size = GetClientSize();
+    return wxPoint(scene.x + size.x / 2, size.y / 2 - scene.y);
+}
+
+wxPoint OpenGLCanvas::OnCanvas(const wxPoint& scene) const
+{
+    const wxSize size = GetClientSize();
+    const wxPoint low = ToScene(wxPoint(0, std::max(size.y, 1) - 1));
+    const wxPoint high = ToScene(wxPoint(std::max(size.x, 1) - 1, 0));
+    return wxPoint(std::clamp(scene.x, low.x, high.x), std::clamp(scene.y, low.y, high.y));
+}
+
+wxPoint OpenGLCanvas::GetCross() const
+{
+    // The canvas may have shrunk since the cross last moved.
+    return OnCanvas(cross);
 }
 
 bool OpenGLCanvas::MakeCurrent()
@@ -218,6 +240,29 @@ void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness,
     width.Set(thickness);
     Outline(Corners(triangle, fixedCorners + 1), fixedCorners == 2, box);
 }
+
+// The keyboard's cross over the pixel of a scene point: white on a black
+// border, so that it shows on any background and over any triangle.
+void DrawCross(const wxPoint& scene, const wxSize& size, const LineWidth& width)
+{
+    // A scene point is a pixel's centre along an odd side and its left (or
+    // top) edge along an even one: the lines go through the pixel's centre.
+    const double x = scene.x + (size.x % 2 == 0 ? 0.5 : 0.0);
+    const double y = scene.y - (size.y % 2 == 0 ? 0.5 : 0.0);
+    constexpr double arm = 6.0;
+    const auto lines = [&](int thickness, float grey, double reach) {
+        width.Set(thickness);
+        glColor3f(grey, grey, grey);
+        glBegin(GL_LINES);
+        Vertex({x - reach, y});
+        Vertex({x + reach + 1.0, y});
+        Vertex({x, y - reach - 1.0});
+        Vertex({x, y + reach});
+        glEnd();
+    };
+    lines(3, 0.0f, arm + 1.0);
+    lines(1, 1.0f, arm);
+}
 } // namespace
 
 void OpenGLCanvas::Draw()
@@ -243,34 +288,115 @@ void OpenGLCanvas::Draw()
     if (frame.IsDrawing() && fixedCorners > 0)
         DrawConstruction(*frame.GetTriangle(frame.GetNumTri()), fixedCorners, frame.GetCurTrait(),
                          width, box);
+    if (cross_shown)
+        DrawCross(GetCross(), size, width);
 }
 
 // --- Mouse input ---------------------------------------------------------------
 
-void OpenGLCanvas::OnMouseMove(wxMouseEvent& event)
+void OpenGLCanvas::PlaceCorner(const wxPoint& scene)
 {
     CMainFrame& frame = *Frame();
+    frame.AddPoint(scene.x, scene.y);
+    frame.ValidatePoint();
+    frame.Actualiser();
+}
+
+void OpenGLCanvas::DragCorner(const wxPoint& scene)
+{
+    CMainFrame& frame = *Frame();
+    frame.AddPoint(scene.x, scene.y);
+    frame.Actualiser();
+}
+
+void OpenGLCanvas::OnMouseMove(wxMouseEvent& event)
+{
+    const CMainFrame& frame = *Frame();
     if (!frame.IsDrawing() || frame.GetCurPoint() == 0)
         return;
-    const wxPoint p = ToScene(event.GetPosition());
-    frame.AddPoint(p.x, p.y);
-    frame.Actualiser();
+    DragCorner(ToScene(event.GetPosition()));
 }
 
 void OpenGLCanvas::OnLeftUp(wxMouseEvent& event)
 {
-    CMainFrame& frame = *Frame();
-    if (!frame.IsDrawing())
+    if (!Frame()->IsDrawing())
         return;
-    const wxPoint p = ToScene(event.GetPosition());
-    frame.AddPoint(p.x, p.y);
-    frame.ValidatePoint();
-    frame.Actualiser();
+    PlaceCorner(ToScene(event.GetPosition()));
 }
 
 void OpenGLCanvas::OnRightDown(wxMouseEvent& event)
 {
     CMainFrame& frame = *Frame();
     frame.PopupMenu(event);
+    frame.Actualiser();
+}
+
+// --- Keyboard input ------------------------------------------------------------
+
+void OpenGLCanvas::MoveCross(int dx, int dy)
+{
+    cross = OnCanvas(GetCross() + wxPoint(dx, dy));
+    cross_shown = true;
+    const CMainFrame& frame = *Frame();
+    if (frame.IsDrawing() && frame.GetCurPoint() > 0)
+        DragCorner(cross);
+    else
+        Render();
+}
+
+// Keys that the canvas does not use go on, to the main window's menus.
+void OpenGLCanvas::OnKeyDown(wxKeyEvent& event)
+{
+    const int modifiers = event.GetModifiers();
+    if (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT)
+    {
+        event.Skip();
+        return;
+    }
+    const int step = modifiers == wxMOD_SHIFT ? 10 : 1;
+    CMainFrame& frame = *Frame();
+    switch (event.GetKeyCode())
+    {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        MoveCross(-step, 0);
+        return;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        MoveCross(step, 0);
+        return;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        MoveCross(0, step);
+        return;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        MoveCross(0, -step);
+        return;
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (!frame.IsDrawing())
+            break;
+        PlaceCorner(GetCross());
+        return;
+    case WXK_ESCAPE:
+        if (!frame.IsDrawing() || frame.GetCurPoint() == 0)
+            break;
+        frame.AbandonTriangle();
+        return;
+    }
+    event.Skip();
+}
+
+// The menu key and Shift-F10, through the toolkit: the menu that a right
+// click at the cross would open. (A right click is handled as it is pressed
+// and never comes here.)
+void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
+{
+    const wxPoint where = event.GetPosition();
+    const wxPoint pixel = where == wxDefaultPosition ? ToPixel(GetCross()) : ScreenToClient(where);
+    CMainFrame& frame = *Frame();
+    frame.PopupMenuAt(pixel);
     frame.Actualiser();
 }

@@ -6,7 +6,9 @@ class CMainFrame;
 
 // The drawing surface. It keeps no drawing data: every paint reads the scene
 // from the main window, its parent, and draws it with one unit per pixel and
-// the origin at the centre, y upwards.
+// the origin at the centre, y upwards. While it has the focus, the keyboard
+// has a cross of its own that places corners and opens the context menus as
+// the mouse does.
 class OpenGLCanvas : public wxGLCanvas
 {
 public:
@@ -20,6 +22,8 @@ public:
 
     // Scene point under a pixel of the client area (integer halves).
     wxPoint ToScene(const wxPoint& pixel) const;
+    // The pixel whose scene point that is.
+    wxPoint ToPixel(const wxPoint& scene) const;
 
     // The client area in device pixels.
     wxSize GetDeviceSize() const;
@@ -30,13 +34,28 @@ public:
     void OnMouseMove(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
 
 private:
     CMainFrame* Frame() const;
     bool MakeCurrent();
     void Draw();
+    // A corner at the scene point, as a left-button release there.
+    void PlaceCorner(const wxPoint& scene);
+    // The free corner follows the point, as it follows the pointer.
+    void DragCorner(const wxPoint& scene);
+    // The keyboard's cross, in scene coordinates, kept on the canvas.
+    wxPoint GetCross() const;
+    void MoveCross(int dx, int dy);
+    // The nearest scene point whose pixel is on the canvas.
+    wxPoint OnCanvas(const wxPoint& scene) const;
 
     wxGLContext context;
+    // Starts at the centre, and is drawn only once a key has moved it: a
+    // mouse user never sees it.
+    wxPoint cross{0, 0};
+    bool cross_shown = false;
 
     wxDECLARE_EVENT_TABLE();
 };
