@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "picturecheck.h"
+#include "toolkitfaults.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -126,6 +127,12 @@ protected:
     {
         std::string why;
         ASSERT_TRUE(app.Connect(why)) << why;
+    }
+
+    void TearDown() override
+    {
+        app.Kill();
+        EXPECT_EQ(UnlistedCriticals(app.Errors()), std::vector<std::string>{}) << "toolkit calls made wrongly";
     }
 
     Program app;

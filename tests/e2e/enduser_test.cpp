@@ -22,6 +22,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "picturecheck.h"
+#include "toolkitfaults.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -62,6 +63,7 @@ protected:
     void TearDown() override
     {
         app.Kill();
+        EXPECT_EQ(UnlistedCriticals(app.Errors()), std::vector<std::string>{}) << "toolkit calls made wrongly";
         if (HasFailure())
         {
             std::printf("--- the program's standard error ---\n%s\n",
