@@ -2,10 +2,7 @@
 // files, and the reader on a megabyte of junk of several kinds: it must
 // refuse early, or read through in time proportional to what it reads.
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <istream>
 #include <sstream>
@@ -16,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "drawingfile/drawingfile.h"
+#include "scratchfolder.h"
 
 namespace
 {
@@ -62,30 +60,9 @@ std::string TenTrianglesText()
 }
 
 // A scratch folder for the file benchmarks, removed at the end.
-class ScratchFolder
+const ScratchFolder& Scratch()
 {
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/kavoru-bench-XXXXXX";
-        if (::mkdtemp(pattern))
-            path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + '/' + name; }
-
-private:
-    std::string path_;
-};
-
-ScratchFolder& Scratch()
-{
-    static ScratchFolder folder;
+    static const ScratchFolder folder{"kavoru-bench"};
     return folder;
 }
 
@@ -126,7 +103,7 @@ void ReadLongestNames(benchmark::State& state)
 void Save(benchmark::State& state)
 {
     const drawingfile::Drawing drawing = TenTriangles();
-    const std::string path = Scratch().File("dix.tri");
+    const std::string path = (Scratch() / "dix.tri").string();
     for (auto _ : state)
     {
         if (!drawingfile::Save(path, drawing))
@@ -136,7 +113,7 @@ void Save(benchmark::State& state)
 
 void Load(benchmark::State& state)
 {
-    const std::string path = Scratch().File("dix-load.tri");
+    const std::string path = (Scratch() / "dix-load.tri").string();
     drawingfile::Save(path, TenTriangles());
     for (auto _ : state)
     {
@@ -219,7 +196,7 @@ void ReadJunk(benchmark::State& state, Junk kind)
 // The same through a file, as Open does.
 void LoadJunk(benchmark::State& state, Junk kind)
 {
-    const std::string path = Scratch().File("junk.tri");
+    const std::string path = (Scratch() / "junk.tri").string();
     {
         const std::string text = MakeJunk(kind);
         std::FILE* file = std::fopen(path.c_str(), "wb");

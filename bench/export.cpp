@@ -21,6 +21,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "median.h"
+#include "scratchfolder.h"
 
 extern char** environ;
 
@@ -84,12 +85,10 @@ drawingfile::Drawing TenTriangles()
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    char folder[] = "/tmp/kavoru-bench-export-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    const std::string drawing = std::string(folder) + "/dix.tri";
-    const std::string preview = std::string(folder) + "/dix.png";
-    const std::string blank = std::string(folder) + "/vide.png";
+    const ScratchFolder folder{"kavoru-bench-export"};
+    const std::string drawing = (folder / "dix.tri").string();
+    const std::string preview = (folder / "dix.png").string();
+    const std::string blank = (folder / "vide.png").string();
     if (!drawingfile::Save(drawing, TenTriangles()))
         return 1;
     const std::vector<std::string> exporter{EXPORT_PROGRAM, "--cadrer", "--format", "png", "--taille", "256",
@@ -121,11 +120,6 @@ int main(int argc, char** argv)
         }
         ratios.push_back(timing[0].wallMs / timing[1].wallMs);
     }
-    std::remove(drawing.c_str());
-    std::remove(preview.c_str());
-    std::remove(blank.c_str());
-    rmdir(folder);
-
     std::printf("A 256-pixel preview of ten triangles, whole process, median of %d runs\n",
                 runs * kPairsPerRun);
     std::printf("%-44s%10s%10s%10s\n", "", "export", "floor", "ratio");

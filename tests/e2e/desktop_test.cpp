@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "picturecheck.h"
+#include "toolkitfaults.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -26,23 +27,6 @@ fs::path SourceData()
 {
     return fs::path(KAVORU_SOURCE_DIR) / "data";
 }
-
-// A scratch folder, removed with everything in it.
-struct Scratch
-{
-    Scratch()
-    {
-        char pattern[] = "/tmp/kavoru-desktop-XXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 // Runs a shell command; its standard output, and its status in `status`.
 std::string RunShell(const std::string& command, int& status)
@@ -145,8 +129,14 @@ protected:
         ASSERT_TRUE(app.Connect(why)) << why;
     }
 
+    void TearDown() override
+    {
+        app.Kill();
+        EXPECT_EQ(UnlistedCriticals(app.Errors()), std::vector<std::string>{}) << "toolkit calls made wrongly";
+    }
+
     Program app;
-    Scratch scratch;
+    const ScratchFolder scratch{"kavoru-desktop"};
 };
 } // namespace
 
@@ -178,10 +168,10 @@ TEST(CommandLine, AnswersWithoutADisplay)
         {"-z", 2, {}, {"Option", "z", "inconnue"}},
         {"un.tri deux.tri", 2, {}, {"Paramètre", "deux.tri", "inattendu"}},
     };
-    Scratch scratch;
+    const ScratchFolder scratch{"kavoru-desktop"};
     for (const auto& c : cases)
     {
-        const fs::path err = scratch.path / "stderr.txt";
+        const fs::path err = scratch.Path() / "stderr.txt";
         int status = 0;
         const std::string out = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C '" +
                                         std::string(program) + "' " + c.arguments + " 2>" + Quote(err),
@@ -228,11 +218,11 @@ TEST(CommandLine, WithoutADisplaySaysSoInOneLine)
     };
     const char* program = std::getenv("KAVORU_PROGRAM");
     ASSERT_NE(program, nullptr);
-    Scratch scratch;
+    const ScratchFolder scratch{"kavoru-desktop"};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
-        const fs::path err = scratch.path / "stderr.txt";
+        const fs::path err = scratch.Path() / "stderr.txt";
         int status = 0;
         const std::string out =
             RunShell("env " + c.environment + " '" + program + "' 2>" + Quote(err), status);
@@ -273,8 +263,8 @@ TEST(CommandLine, OpensADrawingWhateverTheBytesOfItsName)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
-        Scratch scratch;
-        const fs::path folder = scratch.path / c.folder;
+        const ScratchFolder scratch{"kavoru-desktop"};
+        const fs::path folder = scratch.Path() / c.folder;
         fs::create_directories(folder);
         WriteFile(folder / c.argument, kDrawing);
         Program app;
@@ -292,8 +282,8 @@ TEST(CommandLine, OpensADrawingWhateverTheBytesOfItsName)
 // bin/, and the drawing named by a relative path shows with the four images.
 TEST_F(StartAnywhere, RelocatedPrefixOpensTheDrawingNamedOnTheCommandLine)
 {
-    const fs::path kavoru = MakePrefix(scratch.path / "ailleurs");
-    const fs::path home = scratch.path / "maison";
+    const fs::path kavoru = MakePrefix(scratch.Path() / "ailleurs");
+    const fs::path home = scratch.Path() / "maison";
     fs::create_directories(home);
     WriteFile(home / "deux.tri", kDrawing);
     std::string why;
@@ -339,18 +329,18 @@ void ExpectItsOwnDataOverTheUsersFiles(Program& app, const fs::path& kavoru, con
 
 TEST_F(StartAnywhere, TheProgramsOwnDataComesBeforeTheWorkingDirectorys)
 {
-    const fs::path prefix = scratch.path / "prefix";
+    const fs::path prefix = scratch.Path() / "prefix";
     const fs::path kavoru = MakePrefix(prefix);
-    ExpectItsOwnDataOverTheUsersFiles(app, kavoru, prefix / "share/kavoru", scratch.path / "ici");
+    ExpectItsOwnDataOverTheUsersFiles(app, kavoru, prefix / "share/kavoru", scratch.Path() / "ici");
 }
 
 // A drawing opened from the file manager, changed, then Ctrl-S and Enter: the
 // save chooser offers that very file, and replaces it once the user agrees.
 TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
 {
-    const fs::path folder = scratch.path / "\xC3\xA9t\xC3\xA9";
+    const fs::path folder = scratch.Path() / "\xC3\xA9t\xC3\xA9";
     const fs::path drawing = folder / "d\xC3\xA9j\xC3\xA0 vu.tri";
-    const fs::path home = scratch.path / "maison";
+    const fs::path home = scratch.Path() / "maison";
     fs::create_directories(folder);
     fs::create_directories(home);
     WriteFile(drawing, kDrawing);
@@ -394,9 +384,9 @@ TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
 // window stays, with an empty drawing.
 TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
 {
-    WriteFile(scratch.path / "casse.tri", "3\n50 50 200 \n\nA\n1 2 3 \n");
+    WriteFile(scratch.Path() / "casse.tri", "3\n50 50 200 \n\nA\n1 2 3 \n");
     std::string why;
-    ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {"casse.tri"}, scratch.path, why)) << why;
+    ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {"casse.tri"}, scratch.Path(), why)) << why;
     const Window box = app.WaitForWindow("Erreur");
     ASSERT_NE(box, 0u) << "no error box";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(box) + " key Return"));
@@ -410,11 +400,11 @@ TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
 // error, shows no main window, and ends with a failure once the box is closed.
 TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
 {
-    fs::create_directories(scratch.path / "bin");
-    const fs::path alone = scratch.path / "bin/kavoru";
+    fs::create_directories(scratch.Path() / "bin");
+    const fs::path alone = scratch.Path() / "bin/kavoru";
     fs::copy_file(std::getenv("KAVORU_PROGRAM"), alone);
     std::string why;
-    ASSERT_TRUE(app.Launch(alone, {}, scratch.path, why)) << why;
+    ASSERT_TRUE(app.Launch(alone, {}, scratch.Path(), why)) << why;
     const Window box = app.WaitForWindow("Kavoru Erreur", 15000);
     ASSERT_NE(box, 0u) << "the error box never appeared";
     EXPECT_EQ(app.FindWindow("Kavoru"), 0u) << "the main window must not be shown";
@@ -423,7 +413,7 @@ TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
     ASSERT_TRUE(app.WaitForExit(status, 15000)) << "the program did not end once the box was dismissed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
-    const std::string errors = ReadFile(scratch.path / "stderr.txt");
+    const std::string errors = ReadFile(scratch.Path() / "stderr.txt");
     EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), "Cannot initialize the help system, aborting.\n");
 }
 
@@ -433,9 +423,9 @@ TEST_F(Installed, StartsFromAnEmptyFolderAndShowsTheDrawing)
 {
     const char* prefix = std::getenv("KAVORU_INSTALLED");
     ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
-    const fs::path drawing = scratch.path / "dessin à ouvrir.tri";
+    const fs::path drawing = scratch.Path() / "dessin à ouvrir.tri";
     WriteFile(drawing, kDrawing);
-    const fs::path empty = scratch.path / "vide";
+    const fs::path empty = scratch.Path() / "vide";
     fs::create_directories(empty);
     std::string why;
     ASSERT_TRUE(app.Start((fs::path(prefix) / "bin/kavoru").string(), {drawing.string()}, empty, why))
@@ -449,7 +439,7 @@ TEST_F(Installed, TakesItsOwnDataBeforeTheWorkingDirectorys)
     const char* prefix = std::getenv("KAVORU_INSTALLED");
     ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
     ExpectItsOwnDataOverTheUsersFiles(app, fs::path(prefix) / "bin/kavoru",
-                                      fs::path(prefix) / "share/kavoru", scratch.path / "ici");
+                                      fs::path(prefix) / "share/kavoru", scratch.Path() / "ici");
 }
 
 namespace
@@ -482,10 +472,9 @@ std::string EntryValue(const std::string& entry, const std::string& key)
             if (p >> 24 != 0xFF)
                 continue;
             ++opaque;
-            const picturecheck::Rgb& q = picture.pixels[i];
             const Rgb seen{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
                            static_cast<int>(p & 0xFF)};
-            if (!Near(seen, Rgb{q.r, q.g, q.b}))
+            if (!Near(seen, picture.pixels[i]))
                 ++wrong;
         }
         if (wrong == 0 && opaque * 4 >= picture.width * picture.height)
@@ -509,7 +498,7 @@ TEST_F(Installed, TheWindowNamesItsMenuEntryAndCarriesItsIcon)
     const char* prefix = std::getenv("KAVORU_INSTALLED");
     ASSERT_NE(prefix, nullptr) << "KAVORU_INSTALLED names the installation's prefix";
     const fs::path share = fs::path(prefix) / "share";
-    const fs::path empty = scratch.path / "vide";
+    const fs::path empty = scratch.Path() / "vide";
     fs::create_directories(empty);
     std::string why;
     ASSERT_TRUE(app.Start((fs::path(prefix) / "bin/kavoru").string(), {}, empty, why)) << why;

@@ -22,6 +22,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "picturecheck.h"
+#include "toolkitfaults.h"
 #include "xprogram.h"
 
 using namespace xprogram;
@@ -46,9 +47,6 @@ protected:
         std::string why;
         ASSERT_TRUE(app.Connect(why)) << why;
 
-        char pattern[] = "/tmp/kavoru-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         const fs::path home = fs::path(program).parent_path();
         for (const char* name : kDataFiles)
         {
@@ -65,13 +63,12 @@ protected:
     void TearDown() override
     {
         app.Kill();
+        EXPECT_EQ(UnlistedCriticals(app.Errors()), std::vector<std::string>{}) << "toolkit calls made wrongly";
         if (HasFailure())
         {
             std::printf("--- the program's standard error ---\n%s\n",
                         ReadFile(folder / "stderr.txt").c_str());
         }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     // --- The screen ---------------------------------------------------------
@@ -270,9 +267,7 @@ protected:
         std::string report;
         const auto agrees = [&] {
             const Image shown = Grab(canvas);
-            picturecheck::Picture screen{shown.w, shown.h, {}};
-            for (const Rgb& p : shown.pixels)
-                screen.pixels.push_back({p.r, p.g, p.b});
+            const picturecheck::Picture screen{shown.w, shown.h, shown.pixels};
             report = picturecheck::Compare(expected, screen, nearOutlines, 0, false);
             return report.empty();
         };
@@ -290,7 +285,8 @@ protected:
     }
 
     Program app;
-    fs::path folder;
+    const ScratchFolder scratch{"kavoru-e2e"};
+    const fs::path folder = scratch.Path();
     Window mainWindow = 0;
     Rect canvas;
 };

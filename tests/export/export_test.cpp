@@ -3,66 +3,25 @@
 // disk when it fails. The program under test is KAVORU_EXPORT (the plain or
 // the sanitizer build).
 
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "drawingfile/drawingfile.h"
-#include "picturecheck.h"
-#include "runner.h"
-#include "scratchfolder.h"
+#include "exportrun.h"
 
-extern char** environ;
-
-namespace fs = std::filesystem;
-using picturecheck::Picture;
-using picturecheck::Rgb;
+using namespace exportrun;
 
 namespace
 {
-
-// Green background; a red triangle, a blue one over part of it, and a thick
-// outline.
-const char kDrawing[] = "2\n20 120 60 \n\n"
-                        "rouge\n-150 -100 50 -100 -50 100 \n220 30 30 \n3 \n\n"
-                        "bleu\n-20 -80 130 -80 55 60 \n30 30 220 \n8 \n\n";
-const Rgb kGreen{20, 120, 60}, kRed{220, 30, 30}, kBlue{30, 30, 220}, kBlack{0, 0, 0};
-
-struct Limits
-{
-    uid_t user = 0; // run as this user when not 0
-    rlim_t fileSize = RLIM_INFINITY;
-    bool ownEnvironment = false; // run with `environment` alone, as env -i
-    std::vector<std::string> environment;
-    std::string workingDirectory;
-    int umask = -1;      // the program's umask, when set
-    std::string outFile; // where its standard output goes, /dev/null otherwise
-};
-
-// An ordinary user: under root the user 65534, otherwise the runner itself.
-Limits AsOrdinaryUser()
-{
-    Limits limits;
-    limits.user = runner::IsRoot() ? runner::kNobody : 0;
-    return limits;
-}
-
 Limits UnderFileSizeLimit(rlim_t bytes)
 {
     Limits limits;
@@ -70,140 +29,12 @@ Limits UnderFileSizeLimit(rlim_t bytes)
     return limits;
 }
 
-struct Outcome
-{
-    int status = -1; // exit status, or -1 when it did not exit
-    std::string err;
-};
-
-// Runs a program with its standard error kept, as a given user and under a
-// file-size limit if asked.
-Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& errFile, const Limits& limits = {})
-{
-    const auto pointers = [](const std::vector<std::string>& strings) {
-        std::vector<char*> result;
-        for (const std::string& s : strings)
-            result.push_back(const_cast<char*>(s.c_str()));
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<char*> args = pointers(argv);
-    std::vector<char*> envp = pointers(limits.environment);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2(err, 2);
-        const int out = limits.outFile.empty() ? open("/dev/null", O_WRONLY)
-                                               : open(limits.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2(out, 1);
-        if (limits.umask >= 0)
-            umask(static_cast<mode_t>(limits.umask));
-        // A program that blocks fails the test instead of hanging it.
-        alarm(60);
-        const rlimit size{limits.fileSize, limits.fileSize};
-        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-            _exit(126);
-        if (limits.user != 0 && (setgroups(0, nullptr) != 0 || setgid(limits.user) != 0 || setuid(limits.user) != 0))
-            _exit(126);
-        if (!limits.workingDirectory.empty() && chdir(limits.workingDirectory.c_str()) != 0)
-            _exit(126);
-        execve(args[0], args.data(), limits.ownEnvironment ? envp.data() : environ);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = ReadFile(errFile);
-    return outcome;
-}
-
-} // namespace
-
-namespace picturecheck
-{
-void PrintTo(const Rgb& colour, std::ostream* out)
-{
-    *out << Describe(colour);
-}
-} // namespace picturecheck
-
-namespace
-{
 Rgb SceneColour(const Picture& p, int x, int y)
 {
     return p.At(x + p.width / 2, p.height / 2 - y);
 }
 
 } // namespace
-
-class ExportTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const char* program = std::getenv("KAVORU_EXPORT");
-        ASSERT_TRUE(program && *program) << "KAVORU_EXPORT names the export program";
-        // Another user must be able to reach the scratch folder's contents.
-        fs::permissions(scratch.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                            fs::perms::others_read | fs::perms::others_exec);
-        folder = scratch / "dessins";
-        fs::create_directory(folder);
-        // A copy of the program that the user 65534 may run, wherever the
-        // build tree lies.
-        programFolder = scratch / "bin";
-        fs::create_directory(programFolder);
-        fs::permissions(programFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
-        exporter = (programFolder / "kavoru-export").string();
-        fs::copy_file(program, exporter);
-        // Another user must be able to reach the folder and read the drawing.
-        fs::permissions(folder, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
-        drawing = folder / "dessin.tri";
-        WriteFile(drawing, kDrawing);
-        errFile = scratch / "erreurs";
-    }
-
-    void TearDown() override
-    {
-        // A case may close the folder; the scratch folder is removed whole.
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-    }
-
-    Outcome Export(const std::vector<std::string>& arguments, const Limits& limits = {})
-    {
-        std::vector<std::string> argv{exporter};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return RunProgram(argv, errFile, limits);
-    }
-
-    // Every file of the folder but the drawing.
-    std::vector<std::string> OtherFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-        {
-            if (entry.path() != drawing)
-                names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    Picture LoadPicture(const fs::path& path)
-    {
-        Picture picture;
-        EXPECT_TRUE(picturecheck::LoadPng(path.string(), picture)) << path;
-        return picture;
-    }
-
-    const ScratchFolder scratch{"kavoru-export"};
-    std::string exporter;
-    fs::path programFolder;
-    fs::path folder;
-    fs::path drawing;
-    fs::path errFile;
-};
 
 TEST_F(ExportTest, PngShowsTheCanvasViewOfTheDrawing)
 {
@@ -238,8 +69,7 @@ TEST_F(ExportTest, PngShowsTheCanvasViewOfTheDrawing)
     };
     for (const auto& e : expected)
     {
-        EXPECT_EQ(SceneColour(picture, e.x, e.y), e.colour)
-            << e.what << " at (" << e.x << ", " << e.y << "): " << picturecheck::Describe(SceneColour(picture, e.x, e.y));
+        EXPECT_EQ(SceneColour(picture, e.x, e.y), e.colour) << e.what << " at (" << e.x << ", " << e.y << ")";
     }
 }
 
@@ -677,116 +507,4 @@ TEST_F(ExportTest, PicturesInTheDocumentationAreThePrograms)
         EXPECT_EQ(made.height, shown.height);
         EXPECT_TRUE(made.pixels == shown.pixels);
     }
-}
-
-// The installed program run through the installed thumbnailer entry as a
-// file manager runs it: its Exec line with the size, input and output
-// filled in, with no DISPLAY, no HOME and a bare PATH, as an ordinary user
-// who may write only in the output's folder. KAVORU_BUILD_DIR is the build
-// to install, into a temporary prefix.
-class InstallTest : public ExportTest
-{
-protected:
-    void SetUp() override
-    {
-        ExportTest::SetUp();
-        const char* build = std::getenv("KAVORU_BUILD_DIR");
-        ASSERT_TRUE(build && *build) << "KAVORU_BUILD_DIR names the build to install";
-        prefix = folder / "prefix";
-        const fs::path log = folder / "install.log";
-        ASSERT_EQ(std::system(("cmake --install '" + std::string(build) + "' --prefix '" + prefix.string() +
-                               "' > '" + log.string() + "' 2>&1").c_str()), 0)
-            << ReadFile(log);
-    }
-
-    // The values of `key` in the thumbnailer entry's group.
-    std::string EntryValue(const std::string& entry, const std::string& key)
-    {
-        std::istringstream lines(entry);
-        for (std::string line; std::getline(lines, line);)
-        {
-            if (line.rfind(key + "=", 0) == 0)
-                return line.substr(key.size() + 1);
-        }
-        return "";
-    }
-
-    fs::path prefix;
-};
-
-TEST_F(InstallTest, ThumbnailerRunsTheInstalledProgramWithoutDisplayOrHome)
-{
-    const fs::path program = prefix / "bin" / "kavoru-export";
-    const fs::path entryPath = prefix / "share" / "thumbnailers" / "kavoru.thumbnailer";
-    ASSERT_TRUE(fs::exists(program));
-    ASSERT_TRUE(fs::exists(entryPath));
-    const std::string entry = ReadFile(entryPath);
-    EXPECT_EQ(entry.substr(0, entry.find('\n')), "[Thumbnailer Entry]");
-    EXPECT_EQ(EntryValue(entry, "MimeType"), "application/x-kavoru;");
-    EXPECT_EQ(EntryValue(entry, "TryExec"), "kavoru-export");
-
-    // Field codes: %s the size, %i the input, %o the output; the program is
-    // found through PATH.
-    const fs::path output = folder / "sortie" / "vignette.png";
-    fs::create_directory(output.parent_path());
-    const Limits user = AsOrdinaryUser();
-    if (runner::IsRoot())
-    {
-        ASSERT_EQ(chown(output.parent_path().c_str(), runner::kNobody, runner::kNogroup), 0);
-    }
-    std::vector<std::string> argv;
-    std::istringstream words(EntryValue(entry, "Exec"));
-    for (std::string word; words >> word;)
-    {
-        if (word == "%s")
-            word = "128";
-        else if (word == "%i")
-            word = drawing.string();
-        else if (word == "%o")
-            word = output.string();
-        ASSERT_EQ(word.find('%'), std::string::npos) << "an unknown field code: " << word;
-        argv.push_back(word);
-    }
-    ASSERT_FALSE(argv.empty());
-    ASSERT_EQ(argv[0], "kavoru-export");
-    argv[0] = (prefix / "bin" / argv[0]).string(); // what PATH=<prefix>/bin finds
-
-    Limits sandbox = user;
-    sandbox.ownEnvironment = true;
-    sandbox.environment = {"PATH=" + (prefix / "bin").string()};
-    sandbox.workingDirectory = "/";
-    const Outcome outcome = RunProgram(argv, errFile, sandbox);
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.err, "");
-
-    const Picture thumbnail = LoadPicture(output);
-    EXPECT_LE(thumbnail.width, 128);
-    EXPECT_LE(thumbnail.height, 128);
-    EXPECT_EQ(std::max(thumbnail.width, thumbnail.height), 128);
-    // The triangles framed: both colours, the background in the corners.
-    EXPECT_GT(std::count(thumbnail.pixels.begin(), thumbnail.pixels.end(), kRed), 100);
-    EXPECT_GT(std::count(thumbnail.pixels.begin(), thumbnail.pixels.end(), kBlue), 100);
-    EXPECT_EQ(thumbnail.At(0, 0), kGreen);
-    EXPECT_EQ(thumbnail.At(thumbnail.width - 1, thumbnail.height - 1), kGreen);
-    EXPECT_EQ(std::vector<std::string>{"vignette.png"}, [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(output.parent_path()))
-            names.push_back(e.path().filename().string());
-        return names;
-    }()) << "nothing else written";
-}
-
-// The program needs no toolkit: none of wxWidgets' or GTK's libraries is
-// loaded with it.
-TEST_F(InstallTest, InstalledProgramLinksNoToolkit)
-{
-    const fs::path program = prefix / "bin" / "kavoru-export";
-    const fs::path needed = folder / "needed.txt";
-    ASSERT_EQ(std::system(("readelf -d '" + program.string() + "' > '" + needed.string() + "'").c_str()), 0);
-    const std::string direct = ReadFile(needed);
-    EXPECT_NE(direct.find("libcairo.so"), std::string::npos) << direct;
-    ASSERT_EQ(std::system(("ldd '" + program.string() + "' > '" + needed.string() + "'").c_str()), 0);
-    const std::string loaded = ReadFile(needed);
-    for (const char* library : {"libwx_", "libgtk", "libgdk-", "libGL"})
-        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
 }

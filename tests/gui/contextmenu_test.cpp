@@ -2,16 +2,17 @@
 // driven by real keys and clicks while the toolkit's popup loop runs.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/menu.h>
-#include <wx/stopwatch.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "dialoghooks.h"
 #include "guitest.h"
+#include "popupwatch.h"
 #include "realinput.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -48,12 +49,8 @@ protected:
     void SetUp() override
     {
         MainFrameTest::SetUp();
-        frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
-            event.Skip();
-            if (popup.menu || (event.GetMenu() != frame->GetMenuFond() &&
-                               event.GetMenu() != frame->GetMenuTri()))
-                return;
-            popup.menu = event.GetMenu();
+        popups.emplace(*frame, [this](wxMenu& menu) {
+            popup.menu = &menu;
             popup.up = frame->GetMenuTri()->IsEnabled(ID_TRI_UP);
             popup.down = frame->GetMenuTri()->IsEnabled(ID_TRI_DOWN);
             popup.manage = frame->GetMenuFond()->IsEnabled(ID_MANAGE);
@@ -61,9 +58,9 @@ protected:
             // Keys meant for the other menu would choose some command of this
             // one, maybe a dialog that nothing answers: close it instead.
             if (popup.menu != MenuOf(expected))
-                later.Run(50, [] { TypeKeys({WXK_ESCAPE}); });
+                popups->Then(50, [] { TypeKeys({WXK_ESCAPE}); });
             else if (whileOpen)
-                later.Run(50, whileOpen);
+                popups->Then(50, whileOpen);
         });
     }
 
@@ -86,20 +83,8 @@ protected:
         popup = Popup();
         expected = wanted;
         whileOpen = std::move(inPopup);
-        // Two presses in quick succession make a double click, which opens
-        // no menu: leave the toolkit's double-click time between them.
-        if (sinceRightClick.Time() < 600)
-            Flush(600 - sinceRightClick.Time());
-        const wxPoint pixel = SceneToPixel(*frame, scene.x, scene.y);
-        wxUIActionSimulator simulator;
-        simulator.MouseMove(frame->GetCanvas()->ClientToScreen(pixel));
-        Flush(20);
-        simulator.MouseDown(wxMOUSE_BTN_RIGHT);
-        simulator.MouseUp(wxMOUSE_BTN_RIGHT);
-        sinceRightClick.Start();
-        EXPECT_TRUE(WaitFor([&] { return popup.menu != nullptr; })) << "no context menu opened";
-        EXPECT_TRUE(WaitFor([&] { return popup.menu && !popup.menu->GetWindow(); }, 5000))
-            << "the context menu stayed open";
+        popups->RightClick(frame->GetCanvas()->ClientToScreen(SceneToPixel(*frame, scene.x, scene.y)));
+        EXPECT_TRUE(popups->OpenedAndClosed());
         if (popup.menu && popup.menu != MenuOf(wanted))
         {
             ADD_FAILURE() << "at (" << scene.x << ", " << scene.y << ") "
@@ -137,8 +122,7 @@ protected:
     Popup popup;
     Menu expected = Menu::Background;
     std::function<void()> whileOpen;
-    Later later;
-    wxStopWatch sinceRightClick;
+    std::optional<PopupWatch> popups;
 };
 
 TEST_F(ContextMenuTest, TheMenuDependsOnWhatLiesStrictlyUnderThePointer)

@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -22,6 +20,7 @@
 #include "guitest.h"
 #include "runner.h"
 #include "scenesetup.h"
+#include "scratchfolder.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 
@@ -51,19 +50,6 @@ protected:
     wxString& shownFolder;
     wxString& shownName;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Acts as an ordinary user for as long as it lives: under root, which ignores
 // permissions, as the user 65534; an ordinary runner already is one. Only the
@@ -99,16 +85,7 @@ struct FileCommandsTest : MainFrameTest
     void SetUp() override
     {
         MainFrameTest::SetUp();
-        char pattern[] = "/tmp/kavoru-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         wxTheApp->SetTopWindow(frame);
-    }
-
-    void TearDown() override
-    {
-        MainFrameTest::TearDown();
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
@@ -135,7 +112,8 @@ struct FileCommandsTest : MainFrameTest
         EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));
     }
 
-    std::string folder;
+    const ScratchFolder scratch{"kavoru-files"};
+    const std::string folder = scratch.Path().string();
 };
 } // namespace
 

@@ -11,10 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
+#include "scratchfolder.h"
 
 namespace
 {
@@ -370,10 +369,7 @@ std::string Plain(const std::string& html)
 // The texts that a help page sets in bold.
 std::vector<std::string> BoldTexts(const std::filesystem::path& page)
 {
-    std::ifstream in(page);
-    std::stringstream html;
-    html << in.rdbuf();
-    const std::string text = html.str();
+    const std::string text = ReadFile(page);
     std::vector<std::string> bold;
     for (size_t open = text.find("<b>"); open != std::string::npos; open = text.find("<b>", open + 3))
     {
@@ -463,11 +459,10 @@ TEST_F(FrenchTest, TheHelpNamesEachButtonAsItIsShown)
                     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
                 });
     frame->OpenDrawing("/nonexistent/dessin.tri");
-    const std::filesystem::path existing =
-        std::filesystem::temp_directory_path() / ("kavoru-french-" + std::to_string(getpid()) + ".tri");
-    std::ofstream(existing) << "0\n50 50 200 \n\n";
+    const ScratchFolder scratch{"kavoru-french"};
+    const std::filesystem::path existing = scratch / "dessin.tri";
+    WriteFile(existing, "0\n50 50 200 \n\n");
     buttons["question de remplacement"] = ReplaceQuestionAnswers(*frame, existing.string());
-    std::filesystem::remove(existing);
 
     const std::map<std::string, std::vector<std::string>> pagesWindows = {
         {"epaisseur.html", {"Epaisseur"}},

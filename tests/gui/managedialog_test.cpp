@@ -118,7 +118,7 @@ struct Observed
     std::vector<std::string> table;
     int selection = -2;
     bool up = false, down = false, prop = false, suppr = false;
-    wxColour centre;
+    Rgb centre;
 };
 } // namespace
 

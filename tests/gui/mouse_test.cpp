@@ -1,10 +1,9 @@
 // Mouse input on the canvas: real mouse events through its event table.
 
-#include <wx/timer.h>
 #include <wx/toolbar.h>
-#include <wx/uiaction.h>
 
 #include "guitest.h"
+#include "popupwatch.h"
 #include "scenesetup.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -98,19 +97,11 @@ TEST_F(MouseTest, WithDrawingOffReleasesAndMotionsChangeNothing)
 TEST_F(MouseTest, RightClickAbandonsAConstruction)
 {
     // The popup runs its own loop: a real Escape closes it once it is up.
-    bool opened = false;
-    wxTimer escape;
-    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        event.Skip();
-        if (!opened)
-            escape.StartOnce(50);
-        opened = true;
-    });
+    PopupWatch popups(*frame);
     StartDrawing(*frame);
     Release(100, 100);
     SendCanvasMouse(*frame, wxEVT_RIGHT_DOWN, 5, 5);
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(popups.OpenedAndClosed());
     EXPECT_EQ(frame->GetCurPoint(), 0);
     EXPECT_FALSE(frame->IsDrawing());
     EXPECT_FALSE(frame->GetMyToolbar()->GetToolState(ID_DRAW));

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 #include <cstdlib>
 #include <string>
@@ -25,6 +24,7 @@
 
 #include "dialoghooks.h"
 #include "guitest.h"
+#include "scratchfolder.h"
 #include "toolkitlog.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -179,10 +179,7 @@ public:
     explicit ScratchRunDir(const std::vector<std::string>& missing)
         : from(std::filesystem::current_path())
     {
-        char pattern[] = "/tmp/kavoru-images-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("cannot make a scratch folder");
-        path = pattern;
+        const std::filesystem::path& path = scratch.Path();
         for (const auto& entry : std::filesystem::directory_iterator(from))
         {
             const std::string name = entry.path().filename().string();
@@ -197,12 +194,11 @@ public:
     {
         std::error_code ignored;
         std::filesystem::current_path(from, ignored);
-        std::filesystem::remove_all(path, ignored);
     }
 
 private:
+    const ScratchFolder scratch{"kavoru-images"}; // gone after the way back
     std::filesystem::path from;
-    std::filesystem::path path;
 };
 
 const struct

@@ -5,7 +5,6 @@
 // touched; the shortcuts belong to the main window alone. Drawings dropped on
 // the window open as with Open.
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,7 +81,7 @@ protected:
 TEST_F(UndoTest, EachChangeIsUndoneThenRedone)
 {
     const std::string opened = (scratch / "ouvert.tri").string();
-    std::ofstream(opened) << kOneTriangle;
+    WriteFile(opened, kOneTriangle);
     struct Case
     {
         const char* label;
@@ -163,8 +162,7 @@ TEST_F(UndoTest, SettingsAndFilesAreNotTouched)
     Triangles(2);
     const std::string saved = (scratch / "enregistre.tri").string();
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(saved));
-    std::ifstream in(saved, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFile(saved);
     ASSERT_FALSE(bytes.empty());
     // The thickness and the colour of new triangles are settings.
     wxTEST_DIALOG(SendCommand(*frame, ID_TRAIT), wxExpectModal<EpaisseurDialog>(7));
@@ -174,8 +172,7 @@ TEST_F(UndoTest, SettingsAndFilesAreNotTouched)
     EXPECT_EQ(frame->GetNumTri(), 1) << "undo went past the settings to the last change";
     EXPECT_EQ(frame->GetCurTrait(), 7);
     EXPECT_EQ(frame->GetCurColor(), wxColour(5, 6, 7));
-    std::ifstream again(saved, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bytes)
+    EXPECT_EQ(ReadFile(saved), bytes)
         << "undo changed the saved file";
 }
 
@@ -266,9 +263,9 @@ TEST_F(DropTest, ADroppedDrawingOpensAsWithOpen)
     const std::string opened = (scratch / "ouvert.tri").string();
     const std::string other = (scratch / "autre.tri").string();
     const std::string picture = (scratch / "image.png").string();
-    std::ofstream(opened) << kOneTriangle;
-    std::ofstream(other) << "0\n1 1 1 \n\n";
-    std::ofstream(picture) << "pas un dessin";
+    WriteFile(opened, kOneTriangle);
+    WriteFile(other, "0\n1 1 1 \n\n");
+    WriteFile(picture, "pas un dessin");
     Triangles(2);
     const Drawing before = frame->GetDrawing();
 
@@ -338,7 +335,7 @@ private:
 TEST_F(DropTest, ADrawingDraggedFromAnotherWindowOpens)
 {
     const std::string opened = (scratch / "glisse.tri").string();
-    std::ofstream(opened) << kOneTriangle;
+    WriteFile(opened, kOneTriangle);
     Triangles(2);
     const Drawing before = frame->GetDrawing();
     frame->Move(200, 150);
@@ -370,7 +367,7 @@ TEST_F(DropTest, ADrawingDraggedFromAnotherWindowOpens)
 TEST_F(DropTest, ADroppedFileThatIsNoDrawingGivesOpensMessage)
 {
     const std::string bad = (scratch / "mauvais.tri").string();
-    std::ofstream(bad) << "deux\n";
+    WriteFile(bad, "deux\n");
     Triangles(2);
     const Drawing before = frame->GetDrawing();
     wxTEST_DIALOG(EXPECT_TRUE(Drop({bad})),

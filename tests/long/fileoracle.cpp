@@ -1,7 +1,6 @@
 #include "fileoracle.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -68,7 +67,7 @@ void FileOracle::PrepareFiles()
     };
     for (const auto& m : malformed)
     {
-        std::ofstream(folder / m.first, std::ios::binary) << m.second;
+        WriteFile(folder / m.first, m.second);
         malformedFiles.push_back((folder / m.first).string());
     }
     fs::create_directory(folder / "dossier.tri");

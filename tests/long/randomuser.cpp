@@ -11,6 +11,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/menu.h>
+#include <wx/stopwatch.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -21,6 +22,7 @@
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 #include "randomrun.h"
+#include "realinput.h"
 
 RandomUser::RandomUser(RandomRun& run, const ModalDriver& dialogs) : run(run), dialogs(dialogs)
 {
@@ -28,8 +30,7 @@ RandomUser::RandomUser(RandomRun& run, const ModalDriver& dialogs) : run(run), d
 
 void RandomUser::StopMenus()
 {
-    popupKeys.Stop();
-    popupGuard.Stop();
+    popups.reset();
 }
 
 void RandomUser::Watch()
@@ -40,20 +41,8 @@ void RandomUser::Watch()
             frameGone = true;
         event.Skip();
     });
-    run.frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
-        event.Skip();
-        if (popupMenu ||
-            (event.GetMenu() != run.frame->GetMenuFond() && event.GetMenu() != run.frame->GetMenuTri()))
-            return;
-        popupMenu = event.GetMenu();
-        popupKeys.Run(40, [this] { TypeIntoPopup(); });
-        popupGuard.Run(5000, [this] {
-            if (popupMenu && popupMenu->GetWindow())
-            {
-                run.Fail("a context menu stayed open after its keys");
-                TypeKeys({WXK_ESCAPE, WXK_ESCAPE, WXK_ESCAPE, WXK_ESCAPE});
-            }
-        });
+    popups = std::make_unique<PopupWatch>(*run.frame, [this](wxMenu&) {
+        popups->Then(40, [this] { TypeIntoPopup(); });
     });
 }
 
@@ -163,7 +152,7 @@ void RandomUser::TypeIntoPopup()
                                     : " Escape";
     run.Note("  in the menu:" + text);
     TypeKeys(keys);
-    popupKeys.Run(400, [this] { CloseLeftOpenMenu(); });
+    popups->Then(400, [this] { CloseLeftOpenMenu(); });
 }
 
 // Return on a submenu's item opens it; the user then leaves with Escape,
@@ -171,14 +160,14 @@ void RandomUser::TypeIntoPopup()
 // screen leaves GTK unable to show that dialog again.)
 void RandomUser::CloseLeftOpenMenu()
 {
-    if (!popupMenu || !popupMenu->GetWindow())
+    if (!popups->IsUp())
         return;
     if (!dialogs.AnyRunning())
     {
         run.Note("  in the menu: Escape Escape");
         TypeKeys({WXK_ESCAPE, WXK_ESCAPE});
     }
-    popupKeys.Run(400, [this] { CloseLeftOpenMenu(); });
+    popups->Then(400, [this] { CloseLeftOpenMenu(); });
 }
 
 void RandomUser::ReleaseOnCanvas()
@@ -256,30 +245,10 @@ void RandomUser::RightClick()
         run.Note("no right click: the pointer would not be over the canvas");
         return;
     }
-    const wxPoint screen = OnScreen(p);
-    // Two presses close together in time and place make a double click,
-    // which opens no menu.
-    if (std::abs(screen.x - lastRightClick.x) <= 8 && std::abs(screen.y - lastRightClick.y) <= 8 &&
-        sinceRightClick.Time() < 600)
-        Flush(600 - sinceRightClick.Time());
-    lastRightClick = screen;
     run.Note("real right click at " + Describe(p));
-    popupMenu = nullptr;
-    wxUIActionSimulator simulator;
-    simulator.MouseMove(screen);
-    Flush(20);
-    simulator.MouseDown(wxMOUSE_BTN_RIGHT);
-    simulator.MouseUp(wxMOUSE_BTN_RIGHT);
-    sinceRightClick.Start();
-    // The menu runs its own loop inside this wait and has closed when it
-    // returns.
-    if (!WaitFor([&] { return popupMenu != nullptr; }, 3000))
-        run.Fail("no context menu opened");
-    else if (!WaitFor([&] { return !popupMenu->GetWindow(); }, 5000))
-        run.Fail("the context menu stayed open");
-    popupKeys.Stop();
-    popupGuard.Stop();
-    popupMenu = nullptr;
+    popups->RightClick(OnScreen(p));
+    if (const ::testing::AssertionResult done = popups->OpenedAndClosed(); !done)
+        run.Fail(done.message());
     Flush(20);
 }
 

@@ -5,16 +5,15 @@
 // menus and the keyboard, other keys, window sizes and Quitter, each step
 // chosen by the run's generator.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/gdicmn.h>
-#include <wx/stopwatch.h>
 
-#include "realinput.h"
+#include "popupwatch.h"
 
 class ModalDriver;
-class wxMenu;
 struct RandomRun;
 
 class RandomUser
@@ -62,11 +61,7 @@ private:
     const ModalDriver& dialogs;
     bool frameGone = false;
 
-    wxMenu* popupMenu = nullptr;
-    Later popupKeys;
-    Later popupGuard;
-    wxStopWatch sinceRightClick;
-    wxPoint lastRightClick;
+    std::unique_ptr<PopupWatch> popups; // for the main window of the moment
     std::vector<wxPoint> usedPoints;
     int mood = 0;
     int moodStepsLeft = 0;

@@ -60,7 +60,7 @@ int CountBuilt(const CMainFrame& frame)
            static_cast<int>(std::count(objects.begin(), objects.end(), nullptr));
 }
 
-wxColour CanvasPixel(CMainFrame& frame, int x, int y)
+Rgb CanvasPixel(CMainFrame& frame, int x, int y)
 {
     // The canvas's context is the only one and stays current after a repaint;
     // the back buffer still holds the frame that the last swap showed.
@@ -73,7 +73,7 @@ wxColour CanvasPixel(CMainFrame& frame, int x, int y)
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(dx, dy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return wxColour(rgba[0], rgba[1], rgba[2]);
+    return {rgba[0], rgba[1], rgba[2]};
 }
 
 void MainFrameTest::SetUp()
@@ -88,17 +88,4 @@ void MainFrameTest::TearDown()
         frame->Destroy();
         Flush(20);
     }
-}
-
-::testing::AssertionResult ColourNear(const wxColour& actual, const wxColour& expected,
-                                      int tolerance)
-{
-    const auto near = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
-    if (near(actual.Red(), expected.Red()) && near(actual.Green(), expected.Green()) &&
-        near(actual.Blue(), expected.Blue()))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "colour (" << int(actual.Red()) << ", " << int(actual.Green()) << ", "
-           << int(actual.Blue()) << ") where (" << int(expected.Red()) << ", "
-           << int(expected.Green()) << ", " << int(expected.Blue()) << ") was expected";
 }

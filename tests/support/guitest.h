@@ -11,6 +11,7 @@
 #include "eventwait.h"
 #include "frameinput.h"
 #include "main/startup.h"
+#include "pixelcolour.h"
 #include "wxprinters.h"
 
 class CMainFrame;
@@ -43,7 +44,7 @@ int CountBuilt(const CMainFrame& frame);
 
 // A pixel of the canvas, at window coordinates from its top-left corner, as
 // the last repaint drew it. Nothing is repainted here.
-wxColour CanvasPixel(CMainFrame& frame, int x, int y);
+Rgb CanvasPixel(CMainFrame& frame, int x, int y);
 
 // A fixture with a started main window, destroyed after each test.
 class MainFrameTest : public ::testing::Test
@@ -56,6 +57,8 @@ protected:
     CMainFrame* frame = nullptr;
 };
 
-// Channel-wise comparison with a tolerance for the software rasteriser.
-::testing::AssertionResult ColourNear(const wxColour& actual, const wxColour& expected,
-                                      int tolerance = 2);
+// A pixel read back against a colour as the program gives it.
+inline ::testing::AssertionResult ColourNear(const Rgb& actual, const wxColour& expected, int tolerance = 2)
+{
+    return ColourNear(actual, Rgb{expected.Red(), expected.Green(), expected.Blue()}, tolerance);
+}

@@ -43,7 +43,7 @@ inline void ReleaseAt(CMainFrame& frame, std::initializer_list<wxPoint> points)
 }
 
 // The colour that the canvas shows at a scene point.
-inline wxColour SceneColour(CMainFrame& frame, int x, int y)
+inline Rgb SceneColour(CMainFrame& frame, int x, int y)
 {
     const wxPoint pixel = SceneToPixel(frame, x, y);
     return CanvasPixel(frame, pixel.x, pixel.y);

@@ -18,13 +18,6 @@
 
 namespace
 {
-// The test that is running, for messages printed outside of it.
-std::string CurrentTest()
-{
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
-}
-
 // A toolkit assertion fails the test that caused it: thrown where that is
 // safe, so that the test goes on to its end; on another thread, or while an
 // exception is already in flight, a throw would end the program without a
@@ -41,8 +34,9 @@ void AssertHandler(const wxString& file, int line, const wxString& func, const w
                                                       : nullptr;
     if (unsafe == nullptr)
         throw ToolkitAssertion(text);
-    std::fprintf(stderr, "[  FAILED  ] %s: toolkit assertion %s: %s\n", CurrentTest().c_str(), unsafe,
-                 text.c_str());
+    const std::string test = RunningTest();
+    std::fprintf(stderr, "[  FAILED  ] %s: toolkit assertion %s: %s\n", test.empty() ? "(no test)" : test.c_str(),
+                 unsafe, text.c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -1,8 +1,12 @@
 #include "toolkitlog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <glib.h>
+#include <gtest/gtest.h>
+
+#include "toolkitfaults.h"
 
 namespace
 {
@@ -25,11 +29,37 @@ std::string Field(const GLogField* fields, gsize count, const char* key)
 
 GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
 {
-    if (recording && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
-        recording->push_back(Field(fields, count, "GLIB_DOMAIN") + ": " + Field(fields, count, "MESSAGE"));
-    return g_log_writer_default(level, fields, count, data);
+    const bool critical = (level & G_LOG_LEVEL_CRITICAL) != 0;
+    if (!critical && !(level & G_LOG_LEVEL_WARNING))
+        return g_log_writer_default(level, fields, count, data);
+
+    const std::string domain = Field(fields, count, "GLIB_DOMAIN");
+    const std::string message = Field(fields, count, "MESSAGE");
+    if (recording)
+        recording->push_back(domain + ": " + message);
+    const std::string test = RunningTest();
+    const std::string what = (domain.empty() ? "" : domain + "-") + (critical ? "CRITICAL" : "WARNING");
+    std::fprintf(stderr, "[%s] %s **: %s\n", test.empty() ? "no test" : test.c_str(), what.c_str(),
+                 message.c_str());
+    std::fflush(stderr);
+    // A critical is a toolkit call made wrongly: the test that made it fails,
+    // on whatever thread it was logged.
+    if (critical && !test.empty())
+    {
+        if (const char* why = ToolkitFaultReason(domain, message))
+            std::fprintf(stderr, "    (the toolkit's own fault: %s)\n", why);
+        else
+            ADD_FAILURE() << what << " in " << test << ": " << message;
+    }
+    return G_LOG_WRITER_HANDLED;
 }
 } // namespace
+
+std::string RunningTest()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "";
+}
 
 void InstallToolkitLogWriter()
 {

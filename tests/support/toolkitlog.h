@@ -1,16 +1,21 @@
 #pragma once
 
 // The toolkit's own complaints (GLib's log: Gtk-CRITICAL, GLib-GObject
-// warnings and the like), for tests that must cause none.
+// warnings and the like). Each is printed with the name of the test that was
+// running; a critical fails that test, unless it is one of the toolkit's own
+// faults (toolkitfaults.h).
 
 #include <string>
 #include <vector>
 
-// Routes GLib's log through a writer that records for the watches below,
-// then writes as usual. Once, before the toolkit starts.
+// Routes GLib's log through that writer. Once, before the toolkit starts.
 void InstallToolkitLogWriter();
 
-// Keeps the criticals and warnings logged while it lives.
+// The running test's name, "Suite.Name"; empty between tests.
+std::string RunningTest();
+
+// Keeps the criticals and warnings logged while it lives, for tests that
+// must cause none at all.
 class ToolkitLogWatch
 {
 public:

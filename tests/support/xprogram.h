@@ -8,10 +8,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "pixelcolour.h"
 #include "scratchfolder.h"
 
 // Xlib's own types, without its macros (None, Bool, Status) in every test.
@@ -28,16 +28,6 @@ using ::WriteFile;
 // Runs xdotool with the arguments (already quoted for the shell), as real
 // input to the X server; false when it fails.
 bool Xdotool(const std::string& arguments);
-
-struct Rgb
-{
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c);
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
 
 struct Rect
 {
@@ -104,6 +94,8 @@ public:
     // Ends it at once, if it is still running.
     void Kill();
     pid_t Pid() const { return child; }
+    // What the last one started wrote on its standard error so far.
+    std::string Errors() const { return ReadFile(errorFile); }
 
     // The program's top-level windows that are on screen: not GDK's tiny
     // helper windows, nor popups such as menus and completion lists.
@@ -135,6 +127,7 @@ private:
 
     Display* display = nullptr;
     pid_t child = 0;
+    fs::path errorFile;
     Window mainWindow = 0;
     Rect canvas;
 };

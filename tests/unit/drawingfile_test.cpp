@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "drawingprinter.h"
+#include "scratchfolder.h"
 
 namespace
 {
@@ -565,34 +566,13 @@ TEST(DrawingReader, TakesNoMoreThanTheBoundFromAStream)
 class DrawingFileOnDisk : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "drawingfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
     void WriteFile(const std::string& name, const std::string& contents) const
     {
-        std::ofstream out(PathOf(name), std::ios::binary);
-        out << contents;
-        ASSERT_TRUE(out.flush()) << name;
+        ASSERT_TRUE(::WriteFile(PathOf(name), contents)) << name;
     }
 
-    static std::string Contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        return contents.str();
-    }
 
     // Every entry under the folder, with its kind and contents or link text:
     // equal snapshots mean nothing was changed, added or left behind.
@@ -607,12 +587,13 @@ protected:
             else if (entry.is_directory())
                 entries[name] = "folder";
             else
-                entries[name] = "file: " + Contents(entry.path().string());
+                entries[name] = "file: " + ReadFile(entry.path().string());
         }
         return entries;
     }
 
-    fs::path dir_;
+    const ScratchFolder scratch_{"drawingfile"};
+    const fs::path dir_ = scratch_.Path();
 };
 
 mode_t PermissionsOf(const std::string& path)
@@ -637,7 +618,7 @@ TEST_F(DrawingFileOnDisk, SaveCreatesANewFileWithTheUsualPermissions)
 {
     const ScopedUmask umask(027);
     ASSERT_TRUE(drawingfile::Save(PathOf("neuf.tri"), TwoTriangles()));
-    EXPECT_EQ(Contents(PathOf("neuf.tri")), kTwoTrianglesText);
+    EXPECT_EQ(ReadFile(PathOf("neuf.tri")), kTwoTrianglesText);
     EXPECT_EQ(PermissionsOf(PathOf("neuf.tri")), 0640u);
     EXPECT_EQ(Snapshot().size(), 1u);
 }
@@ -647,7 +628,7 @@ TEST_F(DrawingFileOnDisk, SaveReplacesAFileAndKeepsItsPermissions)
     WriteFile("dessin.tri", "old contents that are longer than the new ones " + std::string(500, '.'));
     ASSERT_EQ(::chmod(PathOf("dessin.tri").c_str(), 0604), 0);
     ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri"), TwoTriangles()));
-    EXPECT_EQ(Contents(PathOf("dessin.tri")), kTwoTrianglesText);
+    EXPECT_EQ(ReadFile(PathOf("dessin.tri")), kTwoTrianglesText);
     EXPECT_EQ(PermissionsOf(PathOf("dessin.tri")), 0604u);
     EXPECT_EQ(Snapshot().size(), 1u) << "a temporary file was left behind";
 }
@@ -665,7 +646,7 @@ TEST_F(DrawingFileOnDisk, SaveKeepsUtf8NamesAndLoadConvertsLatin1Ones)
     Drawing drawing = TwoTriangles();
     drawing.triangles[0].name = "\xC3\x89toile_dor\xC3\xA9" "e";
     ASSERT_TRUE(drawingfile::Save(PathOf("utf8.tri"), drawing));
-    EXPECT_NE(Contents(PathOf("utf8.tri")).find("\n\xC3\x89toile_dor\xC3\xA9" "e\n"), std::string::npos);
+    EXPECT_NE(ReadFile(PathOf("utf8.tri")).find("\n\xC3\x89toile_dor\xC3\xA9" "e\n"), std::string::npos);
 
     WriteFile("latin1.tri", "1\r\n50 50 200 \r\n\r\n\xC9toile_dor\xE9" "e\r\n1 2 3 4 5 6 \r\n7 8 9 \r\n2 \r\n\r\n");
     Drawing read;
@@ -690,7 +671,7 @@ TEST_F(DrawingFileOnDisk, SaveThroughSymbolicLinksReplacesTheFileAndKeepsTheLink
     fs::create_symlink(longRelative, dir_ / "dessins/lien.tri");
 
     ASSERT_TRUE(drawingfile::Save(PathOf("dessins/lien.tri"), TwoTriangles()));
-    EXPECT_EQ(Contents(PathOf("vrais/dessin.tri")), kTwoTrianglesText);
+    EXPECT_EQ(ReadFile(PathOf("vrais/dessin.tri")), kTwoTrianglesText);
     auto expected = Snapshot();
     EXPECT_EQ(expected["dessins/lien.tri"], "link to " + longRelative);
     EXPECT_EQ(expected["liens/relais.tri"], "link to " + PathOf("vrais/dessin.tri"));
@@ -702,7 +683,7 @@ TEST_F(DrawingFileOnDisk, SaveThroughADanglingLinkCreatesItsTarget)
     fs::create_symlink("cible.tri", dir_ / "lien.tri");
     ASSERT_TRUE(drawingfile::Save(PathOf("lien.tri"), TwoTriangles()));
     EXPECT_TRUE(fs::is_symlink(dir_ / "lien.tri"));
-    EXPECT_EQ(Contents(PathOf("cible.tri")), kTwoTrianglesText);
+    EXPECT_EQ(ReadFile(PathOf("cible.tri")), kTwoTrianglesText);
 }
 
 TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)

@@ -265,7 +265,7 @@ protected:
         gid = gid == kNogroup ? runner::OrdinaryGroup() : gid;
         const fs::path path = PathOf(name);
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << contents;
+        WriteFile(path, contents);
         ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << std::strerror(errno);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << std::strerror(errno);
     }
@@ -457,8 +457,8 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
         SCOPED_TRACE(disk.label);
         const fs::path folder = PathOf(disk.folder);
         fs::create_directories(folder);
-        std::ofstream(folder / "seul.tri", std::ios::binary) << kOld;
-        std::ofstream(folder / "lie.tri", std::ios::binary) << kOld;
+        WriteFile(folder / "seul.tri", kOld);
+        WriteFile(folder / "lie.tri", kOld);
         fs::create_hard_link(folder / "lie.tri", folder / "lien.tri");
         const auto entries = Entries(folder);
         for (const char* name : {"seul.tri", "lie.tri", "nouveau.tri"})
@@ -668,7 +668,7 @@ TEST_F(SafeSave, NamesOfTheLongestLengthAreSaved)
         fs::create_directories(PathOf("long"));
         const fs::path target = PathOf("long/" + longest);
         if (c.exists)
-            std::ofstream(target, std::ios::binary) << kOld;
+            WriteFile(target, kOld);
         if (c.hardLinked)
             fs::create_hard_link(target, PathOf("long/autre.tri"));
         EXPECT_TRUE(drawingfile::Save(target.string(), Sample()));
@@ -694,7 +694,7 @@ TEST_F(SafeSave, AnExistingBackupIsLeftAlone)
 {
     Put("dessin.tri", FileOwner(), FileGroup(), 0664);
     fs::create_hard_link(PathOf("dessin.tri"), PathOf("autre.tri"));
-    std::ofstream(PathOf("dessin.tri~"), std::ios::binary) << "la sauvegarde d'avant";
+    WriteFile(PathOf("dessin.tri~"), "la sauvegarde d'avant");
     ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
     EXPECT_EQ(ReadFile(PathOf("autre.tri")), TextOf(Sample()));
     EXPECT_EQ(ReadFile(PathOf("dessin.tri~")), "la sauvegarde d'avant");

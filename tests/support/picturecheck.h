@@ -8,17 +8,10 @@
 #include <vector>
 
 #include "drawingfile/drawingfile.h"
+#include "pixelcolour.h"
 
 namespace picturecheck
 {
-
-struct Rgb
-{
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
 
 struct Picture
 {
@@ -47,7 +40,5 @@ std::vector<bool> NearOutlines(const drawingfile::Drawing& drawing, int width, i
 // description of the first few differences.
 std::string Compare(const Picture& seen, const Picture& expected, const std::vector<bool>& nearOutline,
                     int tolerance, bool blends);
-
-std::string Describe(const Rgb& colour);
 
 } // namespace picturecheck

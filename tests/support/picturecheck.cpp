@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 
 #include <cairo.h>
@@ -44,12 +43,6 @@ bool WithinRange(const Picture& around, int x, int y, const Rgb& colour, int tol
     return in(colour.r, low.r, high.r) && in(colour.g, low.g, high.g) && in(colour.b, low.b, high.b);
 }
 
-bool Near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
 bool AmongNeighbours(const Picture& around, int x, int y, const Rgb& colour, int tolerance)
 {
     for (int j = std::max(0, y - 1); j <= std::min(around.height - 1, y + 1); ++j)
@@ -70,13 +63,6 @@ bool NearOutlineAgrees(const Picture& around, int x, int y, const Rgb& colour, i
     return blends ? WithinRange(around, x, y, colour, tolerance) : AmongNeighbours(around, x, y, colour, tolerance);
 }
 } // namespace
-
-std::string Describe(const Rgb& c)
-{
-    std::ostringstream out;
-    out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-    return out.str();
-}
 
 bool LoadPng(const std::string& path, Picture& picture)
 {
@@ -164,7 +150,7 @@ std::string Compare(const Picture& seen, const Picture& expected, const std::vec
                 continue;
             report << "(" << x << ", " << y << ")"
                    << (nearOutline[static_cast<std::size_t>(y) * seen.width + x] ? " by an outline" : "")
-                   << ": " << Describe(a) << " against " << Describe(b) << "; ";
+                   << ": " << a << " against " << b << "; ";
         }
     }
     if (differences > 0)

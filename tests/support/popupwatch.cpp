@@ -1,0 +1,96 @@
+#include "popupwatch.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include "eventwait.h"
+#include "mainframe/mainframe.h"
+
+namespace
+{
+// GTK's default double-click time and distance, with a margin.
+constexpr long kDoubleClickMs = 600;
+constexpr int kDoubleClickDistance = 8;
+// A menu still up this long after it opened was left open by its keys.
+constexpr int kGuardMs = 5000;
+} // namespace
+
+PopupWatch::PopupWatch(CMainFrame& frame, Opened opened) : frame(frame), opened(std::move(opened))
+{
+    // Bound with this handler: the toolkit undoes the binding when either
+    // side goes first.
+    frame.Bind(wxEVT_MENU_OPEN, &PopupWatch::OnMenuOpen, this);
+}
+
+void PopupWatch::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    wxMenu* const opening = event.GetMenu();
+    if (menu || !opening || (opening != frame.GetMenuFond() && opening != frame.GetMenuTri()))
+        return;
+    menu = opening;
+    if (opened)
+        opened(*menu);
+    else
+        Then(50, [] { TypeKeys({WXK_ESCAPE}); });
+    guard.Run(kGuardMs, [this] {
+        if (!IsUp())
+            return;
+        stuck = true;
+        TypeKeys({WXK_ESCAPE, WXK_ESCAPE, WXK_ESCAPE, WXK_ESCAPE});
+    });
+}
+
+void PopupWatch::RightClick(const wxPoint& screen)
+{
+    Reset();
+    const bool near = std::abs(screen.x - lastRightClick.x) <= kDoubleClickDistance &&
+                      std::abs(screen.y - lastRightClick.y) <= kDoubleClickDistance;
+    if (near && sinceRightClick.Time() < kDoubleClickMs)
+        Flush(static_cast<int>(kDoubleClickMs - sinceRightClick.Time()));
+    lastRightClick = screen;
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screen);
+    Flush(20);
+    simulator.MouseDown(wxMOUSE_BTN_RIGHT);
+    simulator.MouseUp(wxMOUSE_BTN_RIGHT);
+    sinceRightClick.Start();
+}
+
+void PopupWatch::Then(int milliseconds, std::function<void()> what)
+{
+    keys.Run(milliseconds, std::move(what));
+}
+
+bool PopupWatch::IsUp() const
+{
+    return menu && menu->GetWindow();
+}
+
+::testing::AssertionResult PopupWatch::OpenedAndClosed(int openMs, int closeMs)
+{
+    // The popup's loop runs inside these waits, and has ended when they see
+    // the menu.
+    const bool open = WaitFor([this] { return menu != nullptr; }, openMs);
+    const bool closed = open && WaitFor([this] { return !IsUp(); }, closeMs);
+    const bool closedByGuard = stuck;
+    Reset();
+    if (!open)
+        return ::testing::AssertionFailure() << "no context menu opened";
+    if (!closed)
+        return ::testing::AssertionFailure() << "the context menu stayed open";
+    if (closedByGuard)
+        return ::testing::AssertionFailure() << "a context menu stayed open after its keys";
+    return ::testing::AssertionSuccess();
+}
+
+void PopupWatch::Reset()
+{
+    keys.Stop();
+    guard.Stop();
+    menu = nullptr;
+    stuck = false;
+}
