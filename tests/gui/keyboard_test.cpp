@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <wx/menu.h>
-#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -12,6 +11,7 @@
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
+#include "popupwatch.h"
 #include "scenesetup.h"
 
 namespace
@@ -65,21 +65,13 @@ protected:
     Popup PopupFromKey(const Key& key)
     {
         Popup popup;
-        wxTimer escape;
-        escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-        auto opened = [&](wxMenuEvent& event) {
-            event.Skip();
-            if (popup.menu)
-                return;
-            popup.menu = event.GetMenu();
+        PopupWatch watch(*frame, [&](wxMenu& menu) {
+            popup.menu = &menu;
             popup.selected = frame->GetSelTri();
-            escape.StartOnce(50);
-        };
-        frame->Bind(wxEVT_MENU_OPEN, opened);
+            watch.Then(50, [] { TypeKeys({WXK_ESCAPE}); });
+        });
         Keys({key});
-        EXPECT_TRUE(WaitFor([&] { return popup.menu != nullptr && !popup.menu->GetWindow(); }))
-            << "no context menu opened and closed";
-        frame->Unbind(wxEVT_MENU_OPEN, opened);
+        EXPECT_TRUE(watch.OpenedAndClosed());
         return popup;
     }
 
