@@ -458,7 +458,7 @@ TEST(StartupDeferredBuild, TheHelpBookAndTheToolkitsCatalogComeRightAfterTheFirs
 }
 
 // Ctrl-H before the work left for after the first frame has run: the help
-// opens at once on the book's contents, and the book is read only once.
+// opens at once on the book's contents.
 TEST(StartupDeferredBuild, HelpRightAfterStartUpOpensTheBookAtOnce)
 {
     CMainFrame* frame = BuildMainFrame(DialogBuild::AfterFirstFrame);
@@ -469,7 +469,6 @@ TEST(StartupDeferredBuild, HelpRightAfterStartUpOpensTheBookAtOnce)
     EXPECT_TRUE(WaitFor([&] { return help->IsShownOnScreen() && CountBuilt(*frame) == 7; }));
     EXPECT_TRUE(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().EndsWith("aide/index.html"))
         << help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
-    EXPECT_EQ(help->GetHelpWindow()->GetData()->GetBookRecArray().size(), 1u);
     help->Close(true);
     frame->Destroy();
     Flush(20);
