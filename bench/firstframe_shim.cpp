@@ -3,8 +3,9 @@
 // "firstframe <seconds> <nanoseconds> <VmHWM in kB>" (CLOCK_MONOTONIC) to
 // the file descriptor named by KAVORU_BENCH_FD. With KAVORU_BENCH_CENTRE="r g
 // b", the first swap counts only once the frame's centre pixel has that
-// colour: the first frame that shows a given drawing. The program then goes
-// on as usual. Only C library and read-only GL calls here: nothing may
+// colour: the first frame that shows a given drawing; the line then tells
+// how many frames came before it, "firstframe <s> <ns> <kB> <frames>". The
+// program then goes on as usual. Only C library and read-only GL calls here: nothing may
 // disturb the program.
 
 #include <dlfcn.h>
@@ -19,6 +20,7 @@
 namespace
 {
 bool reported = false;
+int framesBefore = 0;
 
 // Peak resident set size of this process, in kB, or -1.
 long PeakResidentKb()
@@ -46,10 +48,10 @@ void ReportFirstFrame()
     const char* fdText = std::getenv("KAVORU_BENCH_FD");
     if (!fdText)
         return;
-    char line[96];
-    const int length = std::snprintf(line, sizeof line, "firstframe %lld %ld %ld\n",
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "firstframe %lld %ld %ld %d\n",
                                      static_cast<long long>(now.tv_sec), now.tv_nsec,
-                                     PeakResidentKb());
+                                     PeakResidentKb(), framesBefore);
     if (length > 0 && write(std::atoi(fdText), line, static_cast<size_t>(length)) < 0)
         return;
 }
@@ -96,4 +98,6 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
         XSync(display, False);
         ReportFirstFrame();
     }
+    else if (!reported)
+        ++framesBefore;
 }

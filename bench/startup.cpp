@@ -6,9 +6,13 @@
 // program draws ten triangles in Kavoru's window and reports its peak; a
 // fourth, the control, has the floor's canvas draw one triangle; a fifth is
 // Kavoru started with a drawing on its command line, timed to the first frame
-// that shows it.
+// that shows it. Each round starts every program once, Kavoru and the floor
+// back to back, in turns first; the start-up figures are the median and the
+// range over the rounds, and each ratio is taken within its round, where
+// both programs met the same machine. Only a machine that does nothing else
+// gives figures worth keeping: the load is printed before and after.
 //
-// Usage: bench_startup [runs]   (from an X display; default 11 runs)
+// Usage: bench_startup [rounds]   (from an X display; default 11, at least 3)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -181,6 +185,52 @@ Outcome RunOnce(const Program& program, const std::string& shim)
 
 namespace
 {
+// The processors' busy and total time so far, in clock ticks (/proc/stat).
+void ProcessorTicks(double& busy, double& total)
+{
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    stat >> cpu;
+    busy = total = 0;
+    double ticks[8] = {};
+    for (int i = 0; i < 8 && stat >> ticks[i]; ++i)
+    {
+        total += ticks[i];
+        // idle (3) and waiting for input or output (4) are not work.
+        if (i != 3 && i != 4)
+            busy += ticks[i];
+    }
+}
+
+// How busy the processors are while this program waits, from 0 to 1: on a
+// machine that is building or measuring something else, start-up times mean
+// nothing.
+double BusyFraction(int milliseconds)
+{
+    double busyBefore = 0, totalBefore = 0, busyAfter = 0, totalAfter = 0;
+    ProcessorTicks(busyBefore, totalBefore);
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    ProcessorTicks(busyAfter, totalAfter);
+    const double total = totalAfter - totalBefore;
+    return total > 0 ? (busyAfter - busyBefore) / total : 0;
+}
+
+std::string Range(const Spread& s, const char* format)
+{
+    char text[96];
+    const std::string full = std::string(format) + " (" + format + "-" + format + ")";
+    std::snprintf(text, sizeof text, full.c_str(), s.median, s.least, s.greatest);
+    return text;
+}
+
+// Median and range of each side and of the rounds' own ratios.
+void PrintStartRow(const char* figure, const std::vector<double>& kavoru,
+                   const std::vector<double>& floor, const std::vector<double>& ratios)
+{
+    std::printf("%-36s%-24s%-24s%s\n", figure, Range(SpreadOf(kavoru), "%.1f").c_str(),
+                Range(SpreadOf(floor), "%.1f").c_str(), Range(SpreadOf(ratios), "%.3f").c_str());
+}
+
 void PrintRow(const char* figure, const std::vector<double>& kavoru,
               const std::vector<double>& floor, const char* format)
 {
@@ -200,7 +250,8 @@ double Megabytes(double kilobytes)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+    const double busyBefore = BusyFraction(3000);
     // Kavoru needs its help book and images in its working directory.
     if (chdir(KAVORU_RUN_DIR) != 0)
     {
@@ -236,6 +287,7 @@ int main(int argc, char** argv)
 
     std::vector<double> startMs[2], firstPeakMb[2], settledPeakMb[2], drawnMb, drawnStartMb;
     std::vector<double> controlStartMb, controlTriangleMb, namedMs, namedRatios;
+    int namedInFirstFrame = 0;
     // The first round only warms the file cache and the X server.
     for (int round = -1; round < runs; ++round)
     {
@@ -263,6 +315,9 @@ int main(int argc, char** argv)
             if (program == &named)
             {
                 namedMs.push_back(outcome.firstFrameMs);
+                const std::vector<double>& frame = outcome.report["firstframe"];
+                if (frame.size() > 3 && frame[3] == 0)
+                    ++namedInFirstFrame;
                 continue;
             }
             if (program == &drawing)
@@ -299,12 +354,22 @@ int main(int argc, char** argv)
         namedRatios.push_back(namedMs[i] / startMs[1][i]);
     unlink(drawingPath);
 
-    std::printf("\nStart-up and peak memory, median of %d runs\n", runs);
+    const double busyAfter = BusyFraction(3000);
+
+    std::printf("\nStart-up to the first frame on screen, %d rounds: median (least-greatest)\n", runs);
+    std::printf("%-36s%-24s%-24s%s\n", "", "Kavoru (ms)", "floor (ms)", "ratio, within each round");
+    PrintStartRow("start-up to the first frame", startMs[0], startMs[1], roundRatios);
+    PrintStartRow("the same with a named drawing", namedMs, startMs[1], namedRatios);
+    std::printf("  The first frame showed the named drawing in %d of %d rounds.\n", namedInFirstFrame,
+                runs);
+    // A few percent is the X server and the desktop's own ticking.
+    std::printf("  Processors busy with other work, 3 s before and after: %.0f%%, %.0f%%.%s\n",
+                busyBefore * 100, busyAfter * 100,
+                std::max(busyBefore, busyAfter) > 0.05
+                    ? "\n  The machine was not idle: these figures are not to be kept."
+                    : "");
+    std::printf("\nPeak memory, median of %d runs\n", runs);
     std::printf("%-44s%10s%10s%10s\n", "", "Kavoru", "floor", "ratio");
-    PrintRow("start-up to first frame on screen (ms)", startMs[0], startMs[1], "%10.1f");
-    std::printf("%-64s%10.2f\n", "  the same, median of each round's own ratio", Median(roundRatios));
-    PrintRow("to the first frame showing a named drawing", namedMs, startMs[1], "%10.1f");
-    std::printf("%-64s%10.2f\n", "  the same, median of each round's own ratio", Median(namedRatios));
     PrintRow("peak memory at the first frame (MB)", firstPeakMb[0], firstPeakMb[1], "%10.1f");
     PrintRow("peak memory after start-up, settled (MB)", settledPeakMb[0], settledPeakMb[1],
              "%10.1f");

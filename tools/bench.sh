@@ -3,7 +3,9 @@
 # screen large enough for a 1920 x 1080 canvas, and prints the figures with
 # their Kavoru / floor ratios: start-up and peak memory, one repaint, the
 # drawing-file reader and writer, and a preview made by kavoru-export. Each
-# figure is the median of several runs (11 unless given):
+# figure is the median of several runs (11 unless given, at least 3); the
+# start-up figures come with their range, and with how busy the machine was
+# with other work: only an idle machine's figures are worth keeping.
 # bash tools/bench.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."

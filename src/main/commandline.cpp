@@ -10,6 +10,7 @@
 #include <wx/msgout.h>
 
 #include "drawingfile/drawingfile.h"
+#include "main/french.h"
 
 // The project's version, given by the build.
 #ifndef KAVORU_VERSION
@@ -79,10 +80,20 @@ private:
     wxMessageOutputStderr output;
     wxMessageOutput* previous;
 };
+
+// Whether the parser may have to speak: its usage and its complaints are in
+// the toolkit's catalog, which a plain start, naming at most a drawing, does
+// without until its window is up.
+bool MayAnswer(int argc, char** argv)
+{
+    return argc > 2 || (argc == 2 && argv[1][0] == '-');
+}
 } // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv)
 {
+    if (MayAnswer(argc, argv))
+        LoadToolkitFrench();
     std::vector<wxString> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(FromArgument(argv[i]));

@@ -44,13 +44,27 @@ wxString InstalledDataFolder()
     return beside.empty() ? wxString() : InstalledFrom(beside);
 }
 
-wxString LoadHelpBook(wxHtmlHelpController& help)
+wxString FindHelpBook()
 {
+    // The forms that the controller tries, in its order.
+    static const char* const kForms[] = {
+        "zip", "htb", "hhp",
+#if wxUSE_LIBMSPACK
+        "chm",
+#endif
+    };
     for (const wxString& folder : DataFolders())
     {
-        // The controller tries each form of the book (.zip, .htb, .hhp, .chm).
-        if (help.Initialize(wxFileName(folder, "HELP").GetFullPath()))
-            return folder;
+        for (const char* form : kForms)
+        {
+            if (wxFileName(folder, "HELP", form).FileExists())
+                return folder;
+        }
     }
     return wxString();
+}
+
+bool LoadHelpBook(wxHtmlHelpController& help, const wxString& folder)
+{
+    return help.Initialize(wxFileName(folder, "HELP").GetFullPath());
 }

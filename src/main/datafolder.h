@@ -18,7 +18,10 @@ std::vector<wxString> DataFolders();
 // executable's path is unknown.
 wxString InstalledDataFolder();
 
-// Loads the help book "HELP" from the first of those folders that holds one
-// the controller can read, and gives that folder, where the rest of the
-// data is then taken from. Empty when none does.
-wxString LoadHelpBook(wxHtmlHelpController& help);
+// The first of those folders that holds a help book "HELP" in a form that
+// the help controller reads, where the rest of the data is then taken from.
+// Empty when none does. Only looks: reading the book waits until it is needed.
+wxString FindHelpBook();
+
+// Reads the help book of `folder` into the controller; false when it cannot.
+bool LoadHelpBook(wxHtmlHelpController& help, const wxString& folder);

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "main/commandline.h"
+#include "main/french.h"
 #include "main/startup.h"
 #include "mainframe/mainframe.h"
 
@@ -108,8 +109,15 @@ bool MyApp::OnInit()
     {
         // The error box tells a desktop user; standard error tells a terminal.
         std::fprintf(stderr, "%s\n", error.utf8_str().data());
+        LoadToolkitFrench();
         wxLogError("%s", error);
         return false;
     }
     return true;
+}
+
+int MyApp::OnRun()
+{
+    const int status = wxApp::OnRun();
+    return StartEnded() ? EXIT_FAILURE : status;
 }

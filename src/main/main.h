@@ -10,7 +10,8 @@ class MyApp : public wxApp
 {
 public:
     bool OnInit() override;
-    // The drawing named on the command line, opened once the window is up.
+    int OnRun() override;
+    // The drawing named on the command line, shown in the window's first frame.
     void SetDrawingAtStart(const std::string& path) { drawing_at_start = path; }
 
 private:

@@ -1,12 +1,19 @@
 #include "main/startup.h"
 
+#include <cstdio>
+
 #include <wx/app.h>
-#include <wx/html/helpctrl.h>
+#include <wx/log.h>
 
 #include "main/datafolder.h"
 #include "main/desktopidentity.h"
 #include "main/french.h"
 #include "mainframe/mainframe.h"
+
+namespace
+{
+bool start_ended = false;
+} // namespace
 
 void PrepareToolkit(wxApp* app)
 {
@@ -17,16 +24,22 @@ void PrepareToolkit(wxApp* app)
 
 CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
 {
-    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
-    const wxString dataFolder = LoadHelpBook(*frame->GetHelp());
+    const wxString dataFolder = FindHelpBook();
     if (dataFolder.empty())
     {
-        error = "Cannot initialize the help system, aborting.";
-        frame->Destroy();
+        error = kNoHelpBook;
         return nullptr;
     }
+    auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
     frame->SetDataFolder(dataFolder);
     frame->CreateMyToolbar();
+    wxString refusal;
+    if (!options.drawing.empty())
+        refusal = frame->OpenDrawingAtStart(options.drawing);
+    // In this order: the toolkit's texts are French before anything shows
+    // them, and Ctrl-H, or any command, that comes first does its part itself.
+    frame->AfterFirstFrame(LoadToolkitFrench);
+    frame->AfterFirstFrame([frame] { frame->LoadHelpBookOnce(); });
     // Looking the icon up in the desktop's icon theme takes longer than
     // drawing the window; the window manager shows it as soon as it is set.
     frame->AfterFirstFrame(SetWindowIcon);
@@ -44,9 +57,26 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
     case DialogBuild::OnFirstUse:
         break;
     }
+    if (!refusal.empty())
+        frame->AfterFirstFrame([frame, refusal] { frame->ShowFileError(refusal); });
     if (options.show)
         frame->Show(true);
-    if (!options.drawing.empty())
-        frame->CallAfter(&CMainFrame::OpenDrawingAtStart, options.drawing);
     return frame;
+}
+
+void EndStart(CMainFrame& frame, const wxString& error)
+{
+    start_ended = true;
+    // Standard error tells a terminal; the box tells a desktop user, before
+    // the window goes.
+    std::fprintf(stderr, "%s\n", error.utf8_str().data());
+    LoadToolkitFrench();
+    wxLogError("%s", error);
+    wxLog::FlushActive();
+    frame.Destroy();
+}
+
+bool StartEnded()
+{
+    return start_ended;
 }

@@ -25,12 +25,28 @@ enum class DialogBuild
 
 struct StartOptions
 {
-    std::string drawing; // path opened once the window is up; empty for none
+    // Path read before the window shows, so that its first frame shows the
+    // drawing; empty for none. Why it cannot be read is told once the window
+    // is up.
+    std::string drawing;
     DialogBuild dialogs = DialogBuild::AfterFirstFrame;
     bool show = true; // false: built, to be shown by the caller
 };
 
-// Builds the main window (the window icon, the help book from the data folders, the
-// toolbar, the dialogs as `options` says) and shows it. Null, with `error`
-// set and nothing left behind, when the help book cannot be loaded.
+// Builds the main window (the toolbar, the drawing, the dialogs as `options`
+// says) and shows it. Null, with `error` set and nothing left behind, when no
+// data folder holds the help book. Everything that the first frame does not
+// need comes just after it: the toolkit's French catalog, reading the help
+// book, the window icon, the dialogs.
 CMainFrame* StartKavoru(const StartOptions& options, wxString& error);
+
+// What the program says when it has no help book to read.
+inline constexpr char kNoHelpBook[] = "Cannot initialize the help system, aborting.";
+
+// Start-up gone wrong once the window is up (a help book that cannot be
+// read): says `error` on standard error and in the error log's box, then
+// closes the window, which ends the program.
+void EndStart(CMainFrame& frame, const wxString& error);
+
+// Whether EndStart ended the program: its exit status is then a failure.
+bool StartEnded();

@@ -5,6 +5,7 @@
 #include <wx/strconv.h>
 
 #include "drawingfile/drawingfile.h"
+#include "main/french.h"
 #include "mainframe/mainframe.h"
 
 namespace
@@ -63,6 +64,7 @@ wxFileDialog* CMainFrame::GetDlgSave()
 // accepted use; before any, in the working directory with no name.
 wxFileDialog* CMainFrame::MakeFileDialog(bool save)
 {
+    LoadToolkitFrench();
     FileChoice& choice = save ? save_choice : open_choice;
     if (choice.folder.empty())
         choice.folder = wxGetCwd();
@@ -97,6 +99,7 @@ bool CMainFrame::ChooseFile(bool save, wxString& path)
 
 void CMainFrame::ShowFileError(const wxString& text)
 {
+    LoadToolkitFrench();
     wxMessageDialog message(this, text, "Erreur", wxOK | wxICON_ERROR | wxCENTRE);
     message.ShowModal();
 }
@@ -128,45 +131,52 @@ void CMainFrame::OpenDrawing(const wxString& path)
 
 void CMainFrame::LoadDrawing(const std::string& path, const wxString& shown)
 {
+    const wxString refusal = ReadDrawing(path, shown);
+    if (!refusal.empty())
+        ShowFileError(refusal);
+}
+
+wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
+{
     drawingfile::Drawing drawing;
     switch (drawingfile::Load(path, drawing))
     {
     case drawingfile::LoadResult::CannotOpen:
-        ShowFileError("Le fichier " + shown + " est introuvable.");
-        return;
+        return "Le fichier " + shown + " est introuvable.";
     case drawingfile::LoadResult::Malformed:
-        ShowFileError("Le fichier " + shown + " n'est pas un dessin valide.");
-        return;
+        return "Le fichier " + shown + " n'est pas un dessin valide.";
     case drawingfile::LoadResult::Ok:
         break;
     }
     SetDrawing(drawing);
     MiseAJour();
     Actualiser();
+    return wxString();
 }
 
-void CMainFrame::OpenDrawingAtStart(const std::string& path)
+wxString CMainFrame::OpenDrawingAtStart(const std::string& path)
 {
     UnDraw();
-    LoadDrawing(path, wxString::FromUTF8(drawingfile::TextAsUtf8(path)));
+    const wxString refusal = ReadDrawing(path, wxString::FromUTF8(drawingfile::TextAsUtf8(path)));
     // The drawing the program starts with is where the way back ends.
     history.Reset(GetDrawing());
     // As if "Ouvrir" had chosen it and "Enregistrer" had last saved it: both
     // choosers start from it, so that Ctrl-S and Enter offer to replace it.
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
-        return;
+        return refusal;
     const std::string folderBytes = path.substr(0, slash == 0 ? 1 : slash);
     const std::string nameBytes = path.substr(slash + 1);
     // The chooser takes its folder as a file name, any bytes; but its name
     // field is text, which a name that is not UTF-8 would not come back from.
     const wxString folder(folderBytes.c_str(), *wxConvFileName);
     if (FileSystemPath(folder) != folderBytes || !wxDirExists(folder))
-        return;
+        return refusal;
     const wxString name = wxString::FromUTF8(nameBytes);
     const FileChoice choice{folder, FileSystemPath(name) == nameBytes ? name : wxString()};
     open_choice = choice;
     save_choice = choice;
+    return refusal;
 }
 
 void CMainFrame::OnSave(wxCommandEvent&)

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -13,6 +14,8 @@
 
 #include "main/accessible.h"
 #include "main/datafolder.h"
+#include "main/french.h"
+#include "main/startup.h"
 #include "mainframe/filedrop.h"
 #include "mainframe/helpcontroller.h"
 #include "mainframe/ids.h"
@@ -158,6 +161,7 @@ void CMainFrame::CreateMyToolbar()
 // then the two context menus. The file dialogs come on first use.
 void CMainFrame::CreateMyDialogs()
 {
+    LoadToolkitFrench();
     if (!dlg_version)
         CreateDialogs();
     if (!menu_fond)
@@ -178,8 +182,26 @@ void CMainFrame::OnFirstPaint(wxPaintEvent& event)
     event.Skip();
     canvas->Unbind(wxEVT_PAINT, &CMainFrame::OnFirstPaint, this);
     for (std::function<void()>& job : after_first_frame)
-        CallAfter(std::move(job));
+    {
+        // Nothing more once a job has ended the program.
+        CallAfter([this, job = std::move(job)] {
+            if (!wxTheApp->IsScheduledForDestruction(this))
+                job();
+        });
+    }
     after_first_frame.clear();
+}
+
+bool CMainFrame::LoadHelpBookOnce()
+{
+    // The help window's texts are the toolkit's, and so is the box below.
+    LoadToolkitFrench();
+    if (help_loaded)
+        return true;
+    help_loaded = LoadHelpBook(*help, data_folder);
+    if (!help_loaded)
+        EndStart(*this, kNoHelpBook);
+    return help_loaded;
 }
 
 // --- Shell commands ----------------------------------------------------------
@@ -200,5 +222,7 @@ void CMainFrame::OnToolbar(wxCommandEvent&)
 void CMainFrame::OnHelp(wxCommandEvent&)
 {
     UnDraw();
-    help->DisplayContents();
+    // Ctrl-H may come before the book's reading after the first frame.
+    if (LoadHelpBookOnce())
+        help->DisplayContents();
 }

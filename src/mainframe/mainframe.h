@@ -50,6 +50,10 @@ public:
     // seen.
     void AfterFirstFrame(std::function<void()> job);
     wxHtmlHelpController* GetHelp() const { return help.get(); }
+    // Reads the help book from the data folder, unless it is read already.
+    // A book that cannot be read ends the program (EndStart): false then.
+    bool LoadHelpBookOnce();
+    bool IsHelpBookLoaded() const { return help_loaded; }
 
     // Scene accessors.
     int GetNumTri() const { return num_tri; }
@@ -102,8 +106,12 @@ public:
     void OpenDrawing(const wxString& path);
     // The drawing named on the command line, through Open's own steps; the
     // open and save dialogs then start from it. The path goes to the file
-    // system byte for byte.
-    void OpenDrawingAtStart(const std::string& path);
+    // system byte for byte. Gives what Open would say of a file that cannot
+    // be read, without saying it: the window may not be up yet. Empty when
+    // the drawing is read.
+    wxString OpenDrawingAtStart(const std::string& path);
+    // The box that tells why a drawing file cannot be read or written.
+    void ShowFileError(const wxString& text);
     void OnSave(wxCommandEvent& event);
     // Files dropped on the window: the first, if it is a drawing, opens as
     // with Open (once the drop is over). False when nothing is opened.
@@ -152,15 +160,18 @@ private:
     void CreateDialogs();
     void CreateContextMenus();
     void OnFirstPaint(wxPaintEvent& event);
-    void ShowFileError(const wxString& text);
     // Reads the file at `path` into the scene, or says why not, naming it
     // `shown`.
     void LoadDrawing(const std::string& path, const wxString& shown);
+    // Reads it into the scene; what to say of it when it cannot be read, or
+    // empty.
+    wxString ReadDrawing(const std::string& path, const wxString& shown);
     wxFileDialog* MakeFileDialog(bool save);
     bool ChooseFile(bool save, wxString& path);
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
+    bool help_loaded = false;
     wxString data_folder;
     wxToolBar* toolbar = nullptr;
     wxMenuBar* menubar = nullptr;

@@ -395,26 +395,47 @@ TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
     EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));
 }
 
-// Without the help book anywhere (beside the program, its prefix's data
-// folder, the working directory), the program says so in an error box and on standard
-// error, shows no main window, and ends with a failure once the box is closed.
-TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
+namespace
 {
-    fs::create_directories(scratch.Path() / "bin");
-    const fs::path alone = scratch.Path() / "bin/kavoru";
+// Starts a copy of the program alone in `scratch`/bin, with only `book` (a
+// file name, or none) beside it, from `scratch`: the program must say in an
+// error box and on standard error that it has no help, show its main window
+// or not as `windowShown` says, and end with a failure once the box is closed.
+void ExpectTheEndForWantOfHelp(Program& app, const fs::path& scratch, const std::string& book,
+                               bool windowShown)
+{
+    fs::create_directories(scratch / "bin");
+    const fs::path alone = scratch / "bin/kavoru";
     fs::copy_file(std::getenv("KAVORU_PROGRAM"), alone);
+    if (!book.empty())
+        WriteFile(scratch / "bin" / book, "pas un livre d'aide");
     std::string why;
-    ASSERT_TRUE(app.Launch(alone, {}, scratch.Path(), why)) << why;
+    ASSERT_TRUE(app.Launch(alone, {}, scratch, why)) << why;
     const Window box = app.WaitForWindow("Kavoru Erreur", 15000);
     ASSERT_NE(box, 0u) << "the error box never appeared";
-    EXPECT_EQ(app.FindWindow("Kavoru"), 0u) << "the main window must not be shown";
+    EXPECT_EQ(app.FindWindow("Kavoru") != 0u, windowShown) << "the main window";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(box) + " key Return"));
     int status = 0;
     ASSERT_TRUE(app.WaitForExit(status, 15000)) << "the program did not end once the box was dismissed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
-    const std::string errors = ReadFile(scratch.Path() / "stderr.txt");
+    const std::string errors = ReadFile(scratch / "stderr.txt");
     EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), "Cannot initialize the help system, aborting.\n");
+}
+} // namespace
+
+// Without the help book anywhere (beside the program, its prefix's data
+// folder, the working directory), no main window is shown.
+TEST_F(StartAnywhere, WithoutTheHelpBookReportsTheErrorAndOpensNoWindow)
+{
+    ExpectTheEndForWantOfHelp(app, scratch.Path(), "", false);
+}
+
+// A help book that is there but cannot be read is only found out once the
+// window is up: before it shows, the program only looks for the book's files.
+TEST_F(StartAnywhere, AnUnreadableHelpBookIsReportedOnceTheWindowIsUp)
+{
+    ExpectTheEndForWantOfHelp(app, scratch.Path(), "HELP.zip", true);
 }
 
 // --- An installation made by the build's own install step or package -------

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 #include <cstdlib>
 #include <string>
@@ -16,10 +19,12 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
+#include <wx/translation.h>
 #include <wx/uiaction.h>
 
 #include "dialoghooks.h"
@@ -402,6 +407,91 @@ TEST(StartupDeferredBuild, ACommandBeforeTheBuildMakesWhatItNeedsOnce)
     ShowMainFrame(frame);
     Flush(200);
     EXPECT_EQ(DeferredObjects(*frame), before);
+    frame->Destroy();
+    Flush(20);
+}
+
+// --- What the first frame waits for, and what it does not -------------------
+
+namespace
+{
+// Calls `look` at the canvas's first paint, before the frame is drawn.
+void AtFirstPaint(CMainFrame& frame, std::function<void()> look)
+{
+    auto done = std::make_shared<bool>(false);
+    frame.GetCanvas()->Bind(wxEVT_PAINT, [done, look](wxPaintEvent& event) {
+        event.Skip();
+        if (!*done)
+            look();
+        *done = true;
+    });
+}
+} // namespace
+
+// The help book and wxWidgets' French catalog are read just after the first
+// frame; GTK's texts are French from the start, but not the names and
+// descriptions of its widget properties, which no user sees.
+TEST(StartupDeferredBuild, TheHelpBookAndTheToolkitsCatalogComeRightAfterTheFirstFrame)
+{
+    // As when the program starts: the catalog is not read yet.
+    wxTranslations::Set(nullptr);
+    CMainFrame* frame = BuildMainFrame(DialogBuild::AfterFirstFrame);
+    bool bookAtFirstPaint = true;
+    bool catalogAtFirstPaint = true;
+    AtFirstPaint(*frame, [&] {
+        bookAtFirstPaint = frame->IsHelpBookLoaded();
+        catalogAtFirstPaint = wxTranslations::Get() != nullptr;
+    });
+    ShowMainFrame(frame);
+    EXPECT_TRUE(WaitFor([&] { return frame->IsHelpBookLoaded() && wxTranslations::Get(); }));
+    EXPECT_FALSE(bookAtFirstPaint) << "the first frame waited for the help book";
+    EXPECT_FALSE(catalogAtFirstPaint) << "the first frame waited for the toolkit's catalog";
+    EXPECT_EQ(wxGetTranslation("Cancel"), "Annuler");
+    EXPECT_STREQ(g_dgettext("gtk30", "_Cancel"), "A_nnuler");
+    EXPECT_STREQ(g_dgettext("gtk30-properties", "Widget name"), "Widget name");
+    frame->Destroy();
+    Flush(20);
+}
+
+// Ctrl-H before the work left for after the first frame has run: the help
+// opens at once on the book's contents.
+TEST(StartupDeferredBuild, HelpRightAfterStartUpOpensTheBookAtOnce)
+{
+    CMainFrame* frame = BuildMainFrame(DialogBuild::AfterFirstFrame);
+    frame->Show(true);
+    SendCommand(*frame, ID_HELP);
+    wxHtmlHelpFrame* help = frame->GetHelp()->GetFrame();
+    ASSERT_NE(help, nullptr) << "the help window did not open";
+    EXPECT_TRUE(WaitFor([&] { return help->IsShownOnScreen() && CountBuilt(*frame) == 7; }));
+    EXPECT_TRUE(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().EndsWith("aide/index.html"))
+        << help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
+    help->Close(true);
+    frame->Destroy();
+    Flush(20);
+}
+
+// A drawing named on the command line is read before the window shows, so
+// that the first frame shows it.
+TEST(StartupDrawing, ADrawingNamedAtStartIsInTheFirstFrame)
+{
+    const ScratchFolder folder;
+    const std::filesystem::path path = folder / "dessin.tri";
+    // A green background and a red triangle over the centre.
+    WriteFile(path, "1\n20 120 60 \n\nrouge\n-100 -80 100 -80 0 120 \n220 30 30 \n3 \n\n");
+    StartOptions options;
+    options.drawing = path.string();
+    options.show = false;
+    wxString error;
+    CMainFrame* frame = StartKavoru(options, error);
+    ASSERT_NE(frame, nullptr) << error;
+    EXPECT_EQ(frame->GetNumTri(), 1) << "not read before the window shows";
+    int trianglesAtFirstPaint = -1;
+    AtFirstPaint(*frame, [&] { trianglesAtFirstPaint = frame->GetNumTri(); });
+    ShowMainFrame(frame);
+    EXPECT_EQ(trianglesAtFirstPaint, 1);
+    const wxSize size = frame->GetCanvas()->GetClientSize();
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, size.x / 2, size.y / 2), wxColour(220, 30, 30)));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(20, 120, 60)));
     frame->Destroy();
     Flush(20);
 }
