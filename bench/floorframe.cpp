@@ -17,7 +17,7 @@ FloorCanvas::FloorCanvas(wxWindow* parent)
 void FloorCanvas::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    Render();
+    Render(scene);
 }
 
 void FloorCanvas::Render(const std::function<void(const wxSize&)>& draw)
@@ -40,6 +40,38 @@ void FloorCanvas::Render(const std::function<void(const wxSize&)>& draw)
         draw(client);
     }
     SwapBuffers();
+}
+
+namespace
+{
+struct SceneTriangle
+{
+    int corners[3][2];
+    unsigned char colour[3];
+    int thickness;
+};
+
+void DrawTriangle(const SceneTriangle& triangle)
+{
+    glColor3ub(triangle.colour[0], triangle.colour[1], triangle.colour[2]);
+    glBegin(GL_TRIANGLES);
+    for (const auto& corner : triangle.corners)
+        glVertex2i(corner[0], corner[1]);
+    glEnd();
+    glLineWidth(static_cast<float>(triangle.thickness));
+    glColor3ub(0, 0, 0);
+    glBegin(GL_LINE_LOOP);
+    for (const auto& corner : triangle.corners)
+        glVertex2i(corner[0], corner[1]);
+    glEnd();
+}
+} // namespace
+
+void DrawStartupScene(const wxSize&)
+{
+    for (int i = 0; i < 9; ++i)
+        DrawTriangle({{{-240 + 20 * i, -200}, {-200, -150}, {-220, -120}}, {0, 200, 0}, 2});
+    DrawTriangle({{{-100, -80}, {100, -80}, {0, 120}}, {201, 31, 31}, 3});
 }
 
 wxBEGIN_EVENT_TABLE(FloorFrame, wxFrame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
@@ -19,13 +20,25 @@ public:
     // as Kavoru's; the floor program never does.
     void Render(const std::function<void(const wxSize&)>& draw = {});
 
+    // What every paint draws after clearing, from the first frame on: the
+    // control that shows a drawing at start-up, as Kavoru does with one
+    // named on its command line.
+    void SetScene(std::function<void(const wxSize&)> draw) { scene = std::move(draw); }
+
 private:
     void OnPaint(wxPaintEvent& event);
 
     wxGLContext context;
+    std::function<void(const wxSize&)> scene;
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The start-up drawing of the benchmarks, drawn as Kavoru draws a drawing
+// (each triangle filled, then outlined), for the floor's control that shows
+// it: nine small green triangles with thin outlines and, over the centre, one
+// in a colour of its own.
+void DrawStartupScene(const wxSize& client);
 
 class FloorFrame : public wxFrame
 {

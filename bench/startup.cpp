@@ -6,7 +6,8 @@
 // program draws ten triangles in Kavoru's window and reports its peak; a
 // fourth, the control, has the floor's canvas draw one triangle; a fifth is
 // Kavoru started with a drawing on its command line, timed to the first frame
-// that shows it. Each round starts every program once, Kavoru and the floor
+// that shows it, and a sixth the floor drawing the same triangles from its
+// first frame, timed the same way. Each round starts every program once, Kavoru and the floor
 // back to back, in turns first; the start-up figures are the median and the
 // range over the rounds, and each ratio is taken within its round, where
 // both programs met the same machine. Only a machine that does nothing else
@@ -284,9 +285,14 @@ int main(int argc, char** argv)
         return 1;
     const Program named{"Kavoru with a drawing", {KAVORU_PROGRAM, drawingPath}, true,
                         {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31"}};
+    // The floor drawing the same triangles from its first frame: what any
+    // program pays to show a drawing, Mesa compiling its first shaders.
+    const Program floorScene{"floor showing the drawing", {FLOOR_PROGRAM, "--scene"}, true,
+                             {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31"}};
 
     std::vector<double> startMs[2], firstPeakMb[2], settledPeakMb[2], drawnMb, drawnStartMb;
     std::vector<double> controlStartMb, controlTriangleMb, namedMs, namedRatios;
+    std::vector<double> sceneMs, sceneRatios;
     int namedInFirstFrame = 0;
     // The first round only warms the file cache and the X server.
     for (int round = -1; round < runs; ++round)
@@ -294,7 +300,8 @@ int main(int argc, char** argv)
         // Alternate who goes first, so that neither always follows the other.
         const bool kavoruFirst = round % 2 == 0;
         const Program* order[] = {kavoruFirst ? &kavoru : &floor, kavoruFirst ? &floor : &kavoru,
-                                  &named, &drawing, &control};
+                                  kavoruFirst ? &named : &floorScene,
+                                  kavoruFirst ? &floorScene : &named, &drawing, &control};
         for (const Program* program : order)
         {
             Outcome outcome = RunOnce(*program, FIRSTFRAME_SHIM);
@@ -318,6 +325,11 @@ int main(int argc, char** argv)
                 const std::vector<double>& frame = outcome.report["firstframe"];
                 if (frame.size() > 3 && frame[3] == 0)
                     ++namedInFirstFrame;
+                continue;
+            }
+            if (program == &floorScene)
+            {
+                sceneMs.push_back(outcome.firstFrameMs);
                 continue;
             }
             if (program == &drawing)
@@ -352,6 +364,8 @@ int main(int argc, char** argv)
         roundRatios.push_back(startMs[0][i] / startMs[1][i]);
     for (std::size_t i = 0; i < namedMs.size() && i < startMs[1].size(); ++i)
         namedRatios.push_back(namedMs[i] / startMs[1][i]);
+    for (std::size_t i = 0; i < namedMs.size() && i < sceneMs.size(); ++i)
+        sceneRatios.push_back(namedMs[i] / sceneMs[i]);
     unlink(drawingPath);
 
     const double busyAfter = BusyFraction(3000);
@@ -362,6 +376,7 @@ int main(int argc, char** argv)
     PrintStartRow("the same with a named drawing", namedMs, startMs[1], namedRatios);
     std::printf("  The first frame showed the named drawing in %d of %d rounds.\n", namedInFirstFrame,
                 runs);
+    PrintStartRow("  against the floor showing it", namedMs, sceneMs, sceneRatios);
     // A few percent is the X server and the desktop's own ticking.
     std::printf("  Processors busy with other work, 3 s before and after: %.0f%%, %.0f%%.%s\n",
                 busyBefore * 100, busyAfter * 100,
