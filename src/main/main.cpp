@@ -10,7 +10,6 @@
 #include <wx/log.h>
 
 #include "main/commandline.h"
-#include "main/french.h"
 #include "main/startup.h"
 #include "mainframe/mainframe.h"
 
@@ -107,10 +106,7 @@ bool MyApp::OnInit()
     main_frame = StartKavoru(options, error);
     if (!main_frame)
     {
-        // The error box tells a desktop user; standard error tells a terminal.
-        std::fprintf(stderr, "%s\n", error.utf8_str().data());
-        LoadToolkitFrench();
-        wxLogError("%s", error);
+        ReportStartError(error);
         return false;
     }
     return true;

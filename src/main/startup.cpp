@@ -64,14 +64,18 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
     return frame;
 }
 
-void EndStart(CMainFrame& frame, const wxString& error)
+void ReportStartError(const wxString& error)
 {
-    start_ended = true;
-    // Standard error tells a terminal; the box tells a desktop user, before
-    // the window goes.
     std::fprintf(stderr, "%s\n", error.utf8_str().data());
     LoadToolkitFrench();
     wxLogError("%s", error);
+}
+
+void EndStart(CMainFrame& frame, const wxString& error)
+{
+    start_ended = true;
+    // The box comes before the window goes.
+    ReportStartError(error);
     wxLog::FlushActive();
     frame.Destroy();
 }

@@ -43,6 +43,10 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error);
 // What the program says when it has no help book to read.
 inline constexpr char kNoHelpBook[] = "Cannot initialize the help system, aborting.";
 
+// A start-up that cannot go on: says `error` on standard error, for a
+// terminal, and in the error log's box, in French, for a desktop user.
+void ReportStartError(const wxString& error);
+
 // Start-up gone wrong once the window is up (a help book that cannot be
 // read): says `error` on standard error and in the error log's box, then
 // closes the window, which ends the program.
