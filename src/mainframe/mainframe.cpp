@@ -121,11 +121,17 @@ void CMainFrame::CreateShortcuts()
 namespace
 {
 // A toolbar image from the data folder, or an invalid bitmap. A missing
-// image is no error for the user: the toolkit's message is dropped.
+// image is no error for the user: the toolkit's message is dropped. The
+// toolkit's own BMP reader decodes it: GdkPixbuf would first load the
+// desktop's MIME database to recognise the file, then a loader module, all
+// before the window's first frame.
 wxBitmap LoadToolImage(const wxString& folder, const char* file)
 {
     const wxLogNull quiet;
-    return wxBitmap(wxFileName(folder, file).GetFullPath(), wxBITMAP_TYPE_BMP);
+    wxImage image;
+    if (!image.LoadFile(wxFileName(folder, file).GetFullPath(), wxBITMAP_TYPE_BMP))
+        return wxBitmap();
+    return wxBitmap(image);
 }
 
 // The image, or else the desktop theme's icon for the same command, so that

@@ -21,7 +21,7 @@ wxEND_EVENT_TABLE()
 
 OpenGLCanvas::OpenGLCanvas(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
                            long style, const wxString& name)
-    : wxGLCanvas(parent, id, nullptr, pos, size, style, name, wxNullPalette), context(this)
+    : wxGLCanvas(parent, id, nullptr, pos, size, style, name, wxNullPalette), context(*this)
 {
 }
 
@@ -68,10 +68,7 @@ wxPoint OpenGLCanvas::GetCross() const
 bool OpenGLCanvas::MakeCurrent()
 {
     // Making a context current on a window that is not mapped asserts on GTK.
-    if (!IsShownOnScreen() || !context.IsOK())
-        return false;
-    SetCurrent(context);
-    return true;
+    return IsShownOnScreen() && context.MakeCurrent(*this);
 }
 
 void OpenGLCanvas::OnSize(wxSizeEvent&)

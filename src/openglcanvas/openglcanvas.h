@@ -2,6 +2,8 @@
 
 #include <wx/glcanvas.h>
 
+#include "openglcanvas/canvascontext.h"
+
 class CMainFrame;
 
 // The drawing surface. It keeps no drawing data: every paint reads the scene
@@ -51,7 +53,7 @@ private:
     // The nearest scene point whose pixel is on the canvas.
     wxPoint OnCanvas(const wxPoint& scene) const;
 
-    wxGLContext context;
+    CanvasContext context;
     // Starts at the centre, and is drawn only once a key has moved it: a
     // mouse user never sees it.
     wxPoint cross{0, 0};

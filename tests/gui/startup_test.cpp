@@ -1,11 +1,13 @@
 // Start-up: the main window, its menus and toolbar as the program shows
 // them, and the shell's own commands.
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -407,6 +409,66 @@ TEST(StartupDeferredBuild, ACommandBeforeTheBuildMakesWhatItNeedsOnce)
     ShowMainFrame(frame);
     Flush(200);
     EXPECT_EQ(DeferredObjects(*frame), before);
+    frame->Destroy();
+    Flush(20);
+}
+
+// --- What building the window loads and makes -------------------------------
+
+namespace
+{
+// Every GLX context that this process destroys, counted on its way to the
+// real glXDestroyContext: the toolkit's calls reach this one first.
+int destroyed_contexts = 0;
+} // namespace
+
+// Its arguments pass through untouched: Xlib's headers would bring macros
+// that clash with the test framework's names.
+extern "C" void glXDestroyContext(void* display, void* context)
+{
+    using Destroy = void (*)(void*, void*);
+    static const auto next = reinterpret_cast<Destroy>(dlsym(RTLD_NEXT, "glXDestroyContext"));
+    ++destroyed_contexts;
+    next(display, context);
+}
+
+namespace
+{
+bool Mapped(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        if (line.find(library) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The canvas makes its one OpenGL context and none on the way: a software
+// renderer takes about as long to make a context as the window takes to show.
+// The context goes with the window.
+TEST(StartupBuild, TheCanvasMakesOneOpenGLContextAndNoThrowAwayOne)
+{
+    const int before = destroyed_contexts;
+    CMainFrame* frame = StartMainFrame(DialogBuild::OnFirstUse);
+    EXPECT_EQ(destroyed_contexts, before) << "a context was made and dropped with the window";
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(50, 50, 200)))
+        << "the context draws on the canvas";
+    frame->Destroy();
+    Flush(20);
+    EXPECT_EQ(destroyed_contexts, before + 1) << "the canvas's context outlived its window";
+}
+
+// The toolbar images are decoded by the toolkit's own reader: GdkPixbuf
+// would load the desktop's MIME database and a loader module first.
+TEST(StartupBuild, TheToolbarImagesNeedNoGdkPixbufLoader)
+{
+    CMainFrame* frame = StartMainFrame(DialogBuild::OnFirstUse);
+    EXPECT_TRUE(frame->GetMyToolbar()->FindById(ID_NEW)->GetNormalBitmap().IsOk());
+    EXPECT_FALSE(Mapped("libpixbufloader-bmp.so"));
     frame->Destroy();
     Flush(20);
 }
