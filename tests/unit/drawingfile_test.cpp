@@ -880,10 +880,19 @@ TEST_F(DrawingFileOnDisk, LoadNeverWaitsOnAFifoThatTakesTheFilesPlace)
     // Without the swap the test would prove nothing.
     ASSERT_EQ(swap(), 0) << std::strerror(errno);
     std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
     std::thread swapper([&] {
         while (!stop)
+        {
             swap();
+            ++swaps;
+        }
     });
+    // The child is forked only once the swapper is in its loop, which
+    // allocates nothing: a thread still starting up may hold the address
+    // sanitizer's allocator lock, and the child would wait on it for ever.
+    while (swaps == 0)
+        std::this_thread::yield();
     const int status = InChild([&] {
         int loaded = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
