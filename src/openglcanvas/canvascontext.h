@@ -18,9 +18,8 @@ public:
     CanvasContext(const CanvasContext&) = delete;
     CanvasContext& operator=(const CanvasContext&) = delete;
 
-    bool IsOK() const { return context != nullptr; }
-
-    // Makes the context current on the canvas's window, which must be shown.
+    // Makes the context current on the canvas's window, which must be shown;
+    // false when there is no context or no window.
     bool MakeCurrent(const wxGLCanvas& canvas) const;
 
 private:
