@@ -114,7 +114,8 @@ void Save(benchmark::State& state)
 void Load(benchmark::State& state)
 {
     const std::string path = (Scratch() / "dix-load.tri").string();
-    drawingfile::Save(path, TenTriangles());
+    if (!drawingfile::Save(path, TenTriangles()))
+        state.SkipWithError("the drawing could not be saved");
     for (auto _ : state)
     {
         drawingfile::Drawing drawing;

@@ -317,12 +317,18 @@ protected:
     {
         if (gptr() == egptr())
         {
+            if (failed_)
+                return traits_type::eof();
             const std::size_t wanted = std::min(sizeof buffer_, kMaxFileSize - taken_);
             ssize_t size = 0;
             do
                 size = wanted == 0 ? 0 : ::read(fd_, buffer_, wanted);
             while (size < 0 && errno == EINTR);
-            // A read error ends the file, as it does for std::filebuf.
+            // A read error stops the reading for good, and is told apart
+            // from the end of the file: a number cut short there would read
+            // as another.
+            if (size < 0)
+                failed_ = true;
             if (size <= 0)
                 return traits_type::eof();
             taken_ += static_cast<std::size_t>(size);
@@ -331,8 +337,12 @@ protected:
         return traits_type::to_int_type(*gptr());
     }
 
+public:
+    bool Failed() const { return failed_; }
+
 private:
     int fd_;
+    bool failed_ = false;
     std::size_t taken_ = 0;
     char buffer_[8192];
 };
@@ -370,30 +380,42 @@ bool Read(std::istream& in, Drawing& drawing)
     return true;
 }
 
-LoadResult Load(const std::string& path, Drawing& drawing)
+LoadResult Load(const std::string& path, Drawing& drawing, LoadDetails* details)
 {
-    // Opening a FIFO waits for a writer, and reading it for data: the file is
-    // opened without waiting, then checked through what was opened, so that
-    // nothing can take its place in between. A folder opens too, and is
-    // refused by the same check.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    LoadDetails ignored;
+    LoadDetails& result = details != nullptr ? *details : ignored;
+    result = LoadDetails{};
+    // Opened only once it is known to be a regular file: opening a FIFO waits
+    // for a writer, and opening a device may act on it.
+    struct stat status{};
+    const int fd = safefile::OpenForReading(path, status, result.problem);
     if (fd < 0)
         return LoadResult::CannotOpen;
     FileReader file(fd);
-    struct stat status{};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return LoadResult::CannotOpen;
+    result.file = safefile::FileId::Of(status);
     // Too large to be a drawing: refused without reading it through.
     if (static_cast<std::uintmax_t>(status.st_size) >= kMaxFileSize)
         return LoadResult::Malformed;
     std::istream in(&file);
-    return Read(in, drawing) ? LoadResult::Ok : LoadResult::Malformed;
+    Drawing read;
+    const bool valid = Read(in, read);
+    if (file.Failed())
+    {
+        result.problem = safefile::Problem::ReadError;
+        return LoadResult::CannotOpen;
+    }
+    if (!valid)
+        return LoadResult::Malformed;
+    drawing = std::move(read);
+    return LoadResult::Ok;
 }
 
-bool Save(const std::string& path, const Drawing& drawing)
+safefile::Result Save(const std::string& path, const Drawing& drawing)
 {
     std::ostringstream out;
-    return Write(out, drawing) && safefile::Replace(path, out.str());
+    if (!Write(out, drawing))
+        return safefile::Problem::Other;
+    return safefile::Replace(path, out.str());
 }
 
 } // namespace drawingfile

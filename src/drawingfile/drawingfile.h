@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "safefile/safefile.h"
+
 // The "*.tri" drawing file: reader and writer on streams and on a plain
 // description of the drawing, with no window or toolkit involved.
 namespace drawingfile
@@ -93,19 +95,29 @@ std::string TextAsUtf8(const std::string& text);
 enum class LoadResult
 {
     Ok,
-    CannotOpen, // missing, not a regular file, or unreadable
+    CannotOpen, // missing, not a regular file, unreadable, or a read error
     Malformed,
+};
+
+// Why a file could not be opened or read, and which file was read.
+struct LoadDetails
+{
+    safefile::Problem problem = safefile::Problem::None;
+    safefile::FileId file;
 };
 
 // Reads the drawing file at `path`; `drawing` changes only on Ok. Anything
 // but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
-// without waiting for a FIFO's writer; a file of kMaxFileSize bytes or more
-// is Malformed at once, from its size.
-LoadResult Load(const std::string& path, Drawing& drawing);
+// without being opened; a file of kMaxFileSize bytes or more is Malformed at
+// once, from its size; a read error is CannotOpen, never the end of the
+// file. `details`, when given, says why it could not be opened or read
+// (safefile::Problem::Missing only when there is no such file) and which
+// file was read.
+LoadResult Load(const std::string& path, Drawing& drawing, LoadDetails* details = nullptr);
 
 // Writes the drawing to the file at `path` as safefile::Replace does: through
 // symbolic links, keeping what the file is, and on any failure returning
-// false with the old file as it was.
-bool Save(const std::string& path, const Drawing& drawing);
+// why, with the old file as it was.
+safefile::Result Save(const std::string& path, const Drawing& drawing);
 
 } // namespace drawingfile

@@ -3,8 +3,6 @@
 // their sandbox to make previews.
 
 #include <getopt.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +12,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "export/imagefile.h"
+#include "filemessages/filemessages.h"
 #include "export/render.h"
 #include "safefile/safefile.h"
 
@@ -146,88 +145,50 @@ int ParseCommandLine(int argc, char** argv, Options& options)
     return -1;
 }
 
-// An IMAGE that names the drawing itself, by any name, would destroy it; one
-// that names a device, a FIFO or a folder is no place for a picture. Both are
-// refused before anything is written. Gives -1 to go on.
-int CheckImage(const Options& options)
+void Refuse(const std::string& message)
 {
-    struct stat image{};
-    if (options.image == kStandardOutput || ::stat(options.image.c_str(), &image) != 0)
-        return -1; // a new picture
-    struct stat source{};
-    if (::stat(options.drawing.c_str(), &source) == 0 && source.st_dev == image.st_dev &&
-        source.st_ino == image.st_ino)
-    {
-        std::fprintf(stderr, "Le fichier %s est le dessin lui-même : son image le remplacerait.\n",
-                     options.image.c_str());
-        return kExitFailure;
-    }
-    if (!S_ISREG(image.st_mode))
-    {
-        std::fprintf(stderr, "Le fichier %s n'est pas un fichier ordinaire : l'image n'y est pas enregistrée.\n",
-                     options.image.c_str());
-        return kExitFailure;
-    }
-    return -1;
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-// Holds back the signals that end the program from the terminal or the
-// session while the picture replaces the old one, so that no temporary file
-// is left behind: a signal that came meanwhile ends the program just after.
-class SignalsHeld
-{
-public:
-    SignalsHeld()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
-            sigaddset(&held, signal);
-        sigprocmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
-bool WriteImage(const std::string& image, const std::string& bytes)
+// The picture replaces the file safely (see safefile::Replace): never the
+// drawing itself, by any name, and never a device, a FIFO or a folder, all
+// refused before anything is written; the signals that would end the program
+// wait until it is done. `-` is standard output.
+safefile::Result WriteImage(const std::string& image, const std::string& bytes, const safefile::FileId& drawing)
 {
     if (image == kStandardOutput)
         return safefile::WriteAll(STDOUT_FILENO, bytes);
-    const SignalsHeld held;
-    return safefile::Replace(image, bytes);
+    return safefile::Replace(image, bytes, &drawing);
 }
 
 int Export(const Options& options)
 {
     drawingfile::Drawing drawing;
-    switch (drawingfile::Load(options.drawing, drawing))
+    drawingfile::LoadDetails loaded;
+    switch (drawingfile::Load(options.drawing, drawing, &loaded))
     {
     case drawingfile::LoadResult::CannotOpen:
-        std::fprintf(stderr, "Le fichier %s est introuvable.\n", options.drawing.c_str());
+        Refuse(filemessages::OpenRefusal(options.drawing, loaded.problem));
         return kExitFailure;
     case drawingfile::LoadResult::Malformed:
-        std::fprintf(stderr, "Le fichier %s n'est pas un dessin valide.\n", options.drawing.c_str());
+        Refuse(filemessages::MalformedDrawing(options.drawing));
         return kExitFailure;
     case drawingfile::LoadResult::Ok:
         break;
     }
-    const int refused = CheckImage(options);
-    if (refused >= 0)
-        return refused;
     const exportimage::View view =
         options.frame ? exportimage::FramedView(drawing, options.width, options.height, options.square)
                       : exportimage::CanvasView(options.width, options.height);
     std::string bytes;
-    if (!exportimage::EncodePicture(options.format, drawing, view, bytes) || !WriteImage(options.image, bytes))
+    if (!exportimage::EncodePicture(options.format, drawing, view, bytes))
     {
-        if (options.image == kStandardOutput)
-            std::fputs("L'image n'a pas pu être écrite sur la sortie standard.\n", stderr);
-        else
-            std::fprintf(stderr, "Le fichier %s n'est pas enregistrable.\n", options.image.c_str());
+        Refuse(filemessages::SaveRefusal(options.image, safefile::Problem::Other));
+        return kExitFailure;
+    }
+    if (const safefile::Result written = WriteImage(options.image, bytes, loaded.file); !written)
+    {
+        Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written.GetProblem())
+                                                : filemessages::SaveRefusal(options.image, written.GetProblem()));
         return kExitFailure;
     }
     return EXIT_SUCCESS;

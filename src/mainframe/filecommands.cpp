@@ -5,6 +5,7 @@
 #include <wx/strconv.h>
 
 #include "drawingfile/drawingfile.h"
+#include "filemessages/filemessages.h"
 #include "main/french.h"
 #include "mainframe/mainframe.h"
 
@@ -138,13 +139,15 @@ void CMainFrame::LoadDrawing(const std::string& path, const wxString& shown)
 
 wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
 {
+    const std::string text = shown.utf8_string();
     drawingfile::Drawing drawing;
-    switch (drawingfile::Load(path, drawing))
+    drawingfile::LoadDetails details;
+    switch (drawingfile::Load(path, drawing, &details))
     {
     case drawingfile::LoadResult::CannotOpen:
-        return "Le fichier " + shown + " est introuvable.";
+        return wxString::FromUTF8(filemessages::OpenRefusal(text, details.problem));
     case drawingfile::LoadResult::Malformed:
-        return "Le fichier " + shown + " n'est pas un dessin valide.";
+        return wxString::FromUTF8(filemessages::MalformedDrawing(text));
     case drawingfile::LoadResult::Ok:
         break;
     }
@@ -185,8 +188,9 @@ void CMainFrame::OnSave(wxCommandEvent&)
     wxString path;
     if (!ChooseFile(true, path))
         return;
-    if (!drawingfile::Save(FileSystemPath(path), GetDrawing()))
-        ShowFileError("Le fichier " + path + " n'est pas enregistrable.");
+    const safefile::Result saved = drawingfile::Save(FileSystemPath(path), GetDrawing());
+    if (!saved)
+        ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved.GetProblem())));
 }
 
 drawingfile::Drawing CMainFrame::GetDrawing() const

@@ -2,39 +2,119 @@
 
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 // Replacing a file's contents so that no failure and no crash loses it, and
-// so that the file stays what it was. Used for drawings and for pictures; no
-// toolkit involved.
+// so that the file stays what it was; opening a file to read it without
+// opening anything else. Used for drawings and for pictures; no toolkit
+// involved.
 namespace safefile
 {
 
+// Why a file could not be read or written. The words shown to the user for
+// each live in src/filemessages.
+enum class Problem
+{
+    None,
+    Missing,           // no such file (reading)
+    FolderMissing,     // a folder of the path does not exist
+    NotAFolder,        // a part of the path that should be a folder is not
+    NoRightToRead,     // the file may not be read
+    NoRightToWrite,    // the file may not be written
+    NoRightInFolder,   // the folder may not be written or searched
+    IsFolder,          // the path names a folder
+    SpecialFile,       // a device, a FIFO, a socket: never opened
+    SameAsSource,      // the picture would be the very drawing it shows
+    PlantedLink,       // a link another user planted in a shared folder
+    OtherUsersFile,    // another user's file in a shared folder
+    SharedHardLink,    // a file with other names, in a shared folder
+    TooManyLinks,      // a loop of symbolic links, or too long a chain
+    NameTooLong,       // a name longer than the file system takes
+    DiskFull,          // no space left
+    QuotaExceeded,     // the user's disk quota is reached
+    ReadOnlyFileSystem,
+    FileTooLarge,      // past a file-size limit
+    NoBackup,          // a file to rewrite in place whose old bytes could be kept nowhere
+    ReadError,         // the disk failed while reading
+    WriteError,        // the disk failed while writing
+    Changed,           // the file was swapped for another while it was worked on
+    Other,             // anything else; nothing more to tell the user
+};
+
+// What a failed call's errno says, in those terms. `writing` tells a failure
+// to write from one to read.
+Problem ProblemOf(int error, bool writing);
+
+// The outcome of a write: true when it is done; otherwise why not.
+class [[nodiscard]] Result
+{
+public:
+    Result(Problem problem = Problem::None) : problem_(problem) {} // NOLINT: a Problem is a Result
+    explicit operator bool() const { return problem_ == Problem::None; }
+    Problem GetProblem() const { return problem_; }
+
+private:
+    Problem problem_;
+};
+
+// Which file a descriptor or a name leads to.
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    static FileId Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+    bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+};
+
 // Writes `bytes` to the file at `path`, or, through symbolic links, to the
-// file that they lead to, the links staying links. A link that the kernel's
-// own rule against planted links refuses (in a sticky, world-writable folder,
-// owned by neither the user nor the folder's owner) is refused here too,
-// whatever the machine's setting.
+// file that they lead to, the links staying links.
+//
+// Shared folders. The path is resolved once, component by component, into a
+// descriptor of the folder that holds the file, and every later step works
+// relative to that descriptor. A link that the kernel's rule against planted
+// links refuses (in a sticky, world-writable folder, owned by neither the
+// user nor the folder's owner) is refused here at every component, whatever
+// the machine's setting. In a sticky folder that others may write (world or
+// group), a file owned by neither the user nor the folder's owner, or one
+// with other names, is refused too.
 //
 // A missing file is created with the mode that the umask (or the folder's
-// default ACL) gives to 0666. Replacing a file keeps what the file is:
-// owner, group, mode (setuid and setgid bits too), extended attributes and
-// ACLs, and its other hard-linked names. The new bytes are first written to a
-// temporary file of the same folder, which only its owner may read until it
-// is complete and given the old file's attributes; it is flushed to disk and
-// renamed over the old file, and the folder flushed in turn. When that cannot
-// keep everything (other hard links, an owner or group that only root could
-// give, a folder the user may not write, an attribute that cannot be copied),
-// the file is rewritten in place instead: its old bytes are first flushed to
-// a backup beside it, "NAME~", where the folder allows it, and written back
-// if anything fails; the backup is removed once the new bytes are on disk.
+// default ACL) gives to 0666, and put in place only if no file has appeared
+// there meanwhile (one that has is treated as an existing file). Replacing a
+// file keeps what the file is: owner, group, mode (setuid and setgid bits
+// too), extended attributes and ACLs, and its other hard-linked names. The new
+// bytes are first written to a temporary file of the same folder, which only
+// its owner may read until it is complete and given the old file's
+// attributes; it is flushed to disk and renamed over the old file, and the
+// folder flushed in turn. When that cannot keep everything (other hard links,
+// an owner or group that only root could give, a folder the user may not
+// write, an attribute that cannot be copied), the file is rewritten in place
+// instead, and no byte of it changes before its old bytes are on disk in a
+// backup: "NAME~" beside it where that name is free, otherwise "NAME.~1~" to
+// "NAME.~9~", otherwise, where the folder takes no new file, the same names
+// in the user's own folder $XDG_STATE_HOME/kavoru (~/.local/state/kavoru).
+// An existing backup is never overwritten; a new one is readable by no one
+// whom the file shuts out, and removed, the removal flushed, once the new
+// bytes are on disk. Where no backup can be made, nothing is changed.
 //
-// A file that the user may not write, or that is not a regular file, is
-// refused before anything changes. Returns false on any failure, and then the
-// old file is as it was and no temporary file is left. The umask is never
-// read or changed.
-bool Replace(const std::string& path, const std::string& bytes);
+// A file that the user may not write, or that is not a regular file (checked
+// without opening it), or that is `notThis` (when given), is refused before
+// anything changes. While the file is replaced, the signals that would end
+// the program are held, and delivered once it is over; a file-size limit is
+// an ordinary failure. On failure the old file is as it was and no temporary
+// file is left. The umask is never read or changed.
+Result Replace(const std::string& path, const std::string& bytes, const FileId* notThis = nullptr);
 
 // Writes all of `bytes` to an open file (a pipe or a terminal too), going on
-// after partial writes and interruptions; false on an error.
-bool WriteAll(int fd, const std::string& bytes);
+// after partial writes and interruptions, and waiting on a descriptor that
+// would block.
+Result WriteAll(int fd, const std::string& bytes);
+
+// Opens the regular file at `path` for reading, following links. Its type is
+// checked first on a descriptor that opens nothing, so that a device or a
+// FIFO is never opened. Gives the descriptor, or -1 and the reason; `status`
+// describes the file opened.
+int OpenForReading(const std::string& path, struct stat& status, Problem& problem);
 
 } // namespace safefile

@@ -221,7 +221,7 @@ TEST_F(ExportTest, UnreadableDrawingsGiveKavorusMessageAndNoPicture)
         std::string message;
     } cases[] = {
         {"absent.tri", "est introuvable."},
-        {"dossier.tri", "est introuvable."},
+        {"dossier.tri", "ne peut pas être ouvert. C'est un dossier."},
         {"onze.tri", "n'est pas un dessin valide."},
         {"coupe.tri", "n'est pas un dessin valide."},
         {"lettres.tri", "n'est pas un dessin valide."},
@@ -315,14 +315,17 @@ TEST_F(ExportTest, UnwritablePictureGivesAMessageAndLeavesNothing)
     const fs::path missing = folder / "absent" / "image.png";
     Outcome outcome = Export({drawing, missing});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Le fichier " + missing.string() + " n'est pas enregistrable.\n");
+    EXPECT_EQ(outcome.err, "Le fichier " + missing.string() +
+                               " n'est pas enregistrable. Le dossier qui doit le contenir n'existe pas.\n");
 
     const fs::path locked = folder / "image.svg";
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     outcome = Export({drawing, locked}, AsOrdinaryUser());
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Le fichier " + locked.string() + " n'est pas enregistrable.\n");
+    EXPECT_EQ(outcome.err, "Le fichier " + locked.string() +
+                               " n'est pas enregistrable. Vous n'avez pas le droit d'écrire dans ce dossier. "
+                               "Choisissez un autre dossier.\n");
     EXPECT_TRUE(OtherFiles().empty());
 
     // The same user may write where the folder lets them.
@@ -344,7 +347,8 @@ TEST_F(ExportTest, ExistingPictureIsReplacedOnlyOnceTheNewOneIsComplete)
         WriteFile(image, "ancienne image");
         const Outcome outcome = Export({drawing, image}, UnderFileSizeLimit(300));
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err, "Le fichier " + image.string() + " n'est pas enregistrable.\n");
+        EXPECT_EQ(outcome.err, "Le fichier " + image.string() +
+                                   " n'est pas enregistrable. Il dépasserait la taille de fichier permise.\n");
         EXPECT_EQ(ReadFile(image), "ancienne image");
         EXPECT_EQ(OtherFiles().size(), 1u) << "a temporary file was left";
 
@@ -368,7 +372,8 @@ TEST_F(ExportTest, ThePictureCannotBeTheDrawingItself)
         const Outcome outcome = Export({"--format", "png", drawing, image});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err,
-                  "Le fichier " + image.string() + " est le dessin lui-même : son image le remplacerait.\n");
+                  "Le fichier " + image.string() +
+                      " n'est pas enregistrable. C'est le dessin lui-même : son image le remplacerait.\n");
         EXPECT_EQ(ReadFile(drawing), kDrawing);
         EXPECT_TRUE(fs::is_symlink(folder / "lien.png"));
     }
@@ -396,13 +401,14 @@ TEST_F(ExportTest, StandardOutputAndSpecialFiles)
         outcome = Export({"--format", "png", drawing, image});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err,
-                  "Le fichier " + image + " n'est pas un fichier ordinaire : l'image n'y est pas enregistrée.\n");
+                  "Le fichier " + image + " n'est pas enregistrable. Ce n'est pas un fichier ordinaire.\n");
     }
     EXPECT_TRUE(fs::is_fifo(folder / "tube.png"));
     ASSERT_EQ(mkfifo((folder / "tube.tri").c_str(), 0644), 0);
     outcome = Export({folder / "tube.tri", folder / "autre.png"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Le fichier " + (folder / "tube.tri").string() + " est introuvable.\n");
+    EXPECT_EQ(outcome.err, "Le fichier " + (folder / "tube.tri").string() +
+                               " ne peut pas être ouvert. Ce n'est pas un fichier ordinaire.\n");
 }
 
 // A picture exported again stays the file it was: its mode and owner, its
@@ -475,7 +481,9 @@ TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
     ASSERT_EQ(lchown(link.c_str(), 1000, 1000), 0);
     const Outcome outcome = Export({drawing, link});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Le fichier " + link.string() + " n'est pas enregistrable.\n");
+    EXPECT_EQ(outcome.err, "Le fichier " + link.string() +
+                               " n'est pas enregistrable. Son chemin passe par un lien symbolique qu'un autre "
+                               "utilisateur a placé dans un dossier partagé ; ce lien n'est pas suivi.\n");
     EXPECT_EQ(ReadFile(folder / "important.png"), "image d'un autre");
     EXPECT_TRUE(fs::is_symlink(link));
 }

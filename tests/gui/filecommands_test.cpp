@@ -216,7 +216,7 @@ TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
         const char* ending;
     } cases[] = {
         {[&] { unlink(path.c_str()); }, " est introuvable."},
-        {[&] { unlink(path.c_str()); mkdir(path.c_str(), 0755); }, " est introuvable."},
+        {[&] { unlink(path.c_str()); mkdir(path.c_str(), 0755); }, " ne peut pas être ouvert. C'est un dossier."},
         {[&] { WriteFile(path, malformed[0]); }, " n'est pas un dessin valide."},
         {[&] { WriteFile(path, malformed[1]); }, " n'est pas un dessin valide."},
         {[&] { WriteFile(path, malformed[2]); }, " n'est pas un dessin valide."},
@@ -230,7 +230,7 @@ TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
         WriteFile(path, kTwoTriangles);
         StartConstruction();
         wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path, wxID_OK, c.meanwhile),
-                      ExpectFileError("Le fichier " + path + c.ending));
+                      ExpectFileError(wxString::FromUTF8("Le fichier " + path + c.ending)));
         ExpectDrawingStopped();
         EXPECT_EQ(frame->GetDrawing(), before) << c.ending;
         EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MANAGE));
@@ -248,14 +248,16 @@ TEST_F(FileCommandsTest, SaveErrorsAreReportedAndTheOldFileStays)
         std::string path;
         std::function<void()> meanwhile;
         std::function<bool()> untouched;
+        const char* reason; // the second sentence, which says why
     } cases[] = {
         {inSub, [&] { rmdir(sub.c_str()); WriteFile(sub, "not a folder"); },
-         [&] { return ReadFile(sub) == "not a folder"; }},
-        {inSub, [&] { rmdir(sub.c_str()); }, [&] { return access(sub.c_str(), F_OK) != 0; }},
+         [&] { return ReadFile(sub) == "not a folder"; }, "Une partie de son chemin n'est pas un dossier."},
+        {inSub, [&] { rmdir(sub.c_str()); }, [&] { return access(sub.c_str(), F_OK) != 0; },
+         "Le dossier qui doit le contenir n'existe pas."},
         {Path("dossier.tri"), [] {}, [&] {
              struct stat info = {};
              return stat(Path("dossier.tri").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-         }},
+         }, "C'est un dossier."},
     };
     mkdir(Path("dossier.tri").c_str(), 0755);
     for (const auto& c : cases)
@@ -263,7 +265,7 @@ TEST_F(FileCommandsTest, SaveErrorsAreReportedAndTheOldFileStays)
         unlink(sub.c_str());
         mkdir(sub.c_str(), 0755);
         wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(c.path, wxID_OK, c.meanwhile),
-                      ExpectFileError("Le fichier " + c.path + " n'est pas enregistrable."));
+                      ExpectFileError(wxString::FromUTF8("Le fichier " + c.path + " n'est pas enregistrable. " + c.reason)));
         EXPECT_TRUE(c.untouched()) << c.path;
     }
     EXPECT_EQ(std::system(("ls -A '" + folder + "' | grep -qv -e '^dossier.tri$' -e '^sous-dossier$'").c_str()), 256)
@@ -282,7 +284,8 @@ TEST_F(FileCommandsTest, SavingOverAFileTheUserMayNotWriteIsRefused)
     frame->SetNumTri(1);
     std::optional<AsOrdinaryUser> user;
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path, wxID_OK, [&] { user.emplace(); }),
-                  ExpectFileError("Le fichier " + path + " n'est pas enregistrable."));
+                  ExpectFileError(wxString::FromUTF8("Le fichier " + path +
+                                                     " n'est pas enregistrable. Vous n'avez pas le droit de le modifier.")));
     user.reset();
     EXPECT_EQ(ReadFile(path), kTwoTriangles);
     EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = lecture-seule.tri").c_str()), 0)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "safefile/safefile.h"
+
+// The words that tell the user why a file could not be opened or saved, in
+// French, for the window's message boxes and kavoru-export's standard error
+// alike. Each is one sentence naming the file, then, where there is more to
+// say, a second one naming the reason and what the user can do. Paths are
+// given and returned as UTF-8 text. No toolkit involved.
+namespace filemessages
+{
+
+// "Le fichier PATH est introuvable." when there is no such file; another
+// failure gets its own first sentence of the same form.
+std::string OpenRefusal(const std::string& path, safefile::Problem problem);
+
+// "Le fichier PATH n'est pas un dessin valide."
+std::string MalformedDrawing(const std::string& path);
+
+// "Le fichier PATH n'est pas enregistrable." and the reason.
+std::string SaveRefusal(const std::string& path, safefile::Problem problem);
+
+// A picture that could not be written to standard output.
+std::string StandardOutputRefusal(safefile::Problem problem);
+
+// The second sentence alone, empty when there is nothing to add.
+std::string Reason(safefile::Problem problem);
+
+} // namespace filemessages
