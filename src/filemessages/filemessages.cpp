@@ -9,7 +9,7 @@ std::string Reason(Problem problem)
 {
     switch (problem)
     {
-    case Problem::None:
+    case Problem::NoProblem:
     case Problem::Missing:
     case Problem::Other:
         return "";

@@ -180,12 +180,12 @@ struct SharedFolder
     Problem RefusesFile(const struct stat& file) const
     {
         if (!SharedForFiles())
-            return Problem::None;
+            return Problem::NoProblem;
         if (file.st_uid != ::geteuid() && file.st_uid != status.st_uid)
             return Problem::OtherUsersFile;
         if (file.st_nlink > 1)
             return Problem::SharedHardLink;
-        return Problem::None;
+        return Problem::NoProblem;
     }
 };
 
@@ -263,7 +263,7 @@ Problem FollowLink(Place& place, const std::string& name, const struct stat& sta
     // A link to "/" or to "." leaves a folder as the last component.
     if (remaining.empty())
         return Problem::IsFolder;
-    return Problem::None;
+    return Problem::NoProblem;
 }
 
 // Walks `path` from the working directory (or the root), one component at a
@@ -294,7 +294,7 @@ Problem Resolve(const std::string& path, Place& place)
         if (exists && S_ISLNK(status.st_mode))
         {
             const Problem problem = FollowLink(place, name, status, remaining, links);
-            if (problem != Problem::None)
+            if (problem != Problem::NoProblem)
                 return problem;
             continue;
         }
@@ -303,7 +303,7 @@ Problem Resolve(const std::string& path, Place& place)
             if (name == "..")
                 return Problem::IsFolder;
             place.name = name;
-            return Problem::None;
+            return Problem::NoProblem;
         }
         if (!S_ISDIR(status.st_mode))
             return Problem::NotAFolder;
@@ -426,7 +426,7 @@ private:
     int folder_;
     UniqueFd fd_;
     std::string name_;
-    Problem problem_ = Problem::None;
+    Problem problem_ = Problem::NoProblem;
 };
 
 // ---------------------------------------------------------------- the old file
@@ -472,7 +472,7 @@ Opening OpenOriginal(const Place& place, const FileId* notThis, Original& origin
         problem = Problem::SameAsSource;
     else
         problem = place.rules.RefusesFile(status);
-    if (problem != Problem::None)
+    if (problem != Problem::NoProblem)
         return Opening::Refused;
 
     // O_NONBLOCK: should a FIFO take the file's place after all, the open
@@ -584,12 +584,12 @@ bool GiveAttributes(int from, const struct stat& old, int to)
            result.st_gid == old.st_gid && (result.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// Back to readable by its owner alone: no ACL, mode 0600.
+// Back to readable by its owner alone: mode 0600 first, which masks every
+// entry of an ACL that may be there, then no ACL.
 bool MakePrivate(int fd)
 {
-    if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
-        return false;
-    return ::fchmod(fd, 0600) == 0;
+    return ::fchmod(fd, 0600) == 0 &&
+           (::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA || errno == ENOTSUP);
 }
 
 // Gives a temporary file, created readable by its owner alone, what a new
@@ -604,13 +604,13 @@ Problem GiveNewFileAttributes(int folder, int to)
     struct stat status{};
     if (::fstat(model.Fd(), &status) != 0 || !GiveAttributes(model.Fd(), status, to))
         return LastProblem(true);
-    return Problem::None;
+    return Problem::NoProblem;
 }
 
 // A save's outcome, with room for "this way cannot keep the file what it is".
 struct Outcome
 {
-    Problem problem = Problem::None;
+    Problem problem = Problem::NoProblem;
     bool keepInPlace = false;
     bool appeared = false; // a file appeared at a name that was free
 };
@@ -626,10 +626,10 @@ Outcome ReplaceByRename(const Place& place, const std::string& bytes, const Orig
     if (const Result written = WriteAll(temp.Fd(), bytes); !written)
         return {written.GetProblem()};
     if (original && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()))
-        return {Problem::None, true};
+        return {Problem::NoProblem, true};
     if (!original)
     {
-        if (const Problem problem = GiveNewFileAttributes(place.folder.Get(), temp.Fd()); problem != Problem::None)
+        if (const Problem problem = GiveNewFileAttributes(place.folder.Get(), temp.Fd()); problem != Problem::NoProblem)
             return {problem};
     }
     if (::fsync(temp.Fd()) != 0 || !temp.Close())
@@ -679,7 +679,7 @@ Problem Overwrite(int fd, const std::string& bytes)
         return written.GetProblem();
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
         return LastProblem(true);
-    return Problem::None;
+    return Problem::NoProblem;
 }
 
 // The user's own folder for backups that the file's folder does not take:
@@ -738,21 +738,21 @@ public:
     Backup(const Place& place, const std::string& old, const Original& original)
     {
         problem_ = MakeIn(place.folder.Get(), place.name, old, &original);
-        if (problem_ == Problem::None)
+        if (problem_ == Problem::NoProblem || !TakesNoNewFile(problem_))
             return;
         UniqueFd own = PrivateBackupFolder();
-        if (own.IsOpen() && MakeIn(own.Get(), place.name, old, nullptr) == Problem::None)
+        if (own.IsOpen() && MakeIn(own.Get(), place.name, old, nullptr) == Problem::NoProblem)
         {
             ownFolder_ = std::move(own);
             folder_ = ownFolder_.Get();
-            problem_ = Problem::None;
+            problem_ = Problem::NoProblem;
         }
     }
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
 
-    // None once the old bytes are on disk.
-    Problem GetProblem() const { return problem_ == Problem::None ? Problem::None : Problem::NoBackup; }
+    // NoProblem once the old bytes are on disk.
+    Problem GetProblem() const { return problem_ == Problem::NoProblem ? Problem::NoProblem : Problem::NoBackup; }
 
     // The file holds whole bytes again, old or new: the backup goes, and its
     // removal is flushed, so that a power cut cannot bring back a stale
@@ -767,6 +767,16 @@ public:
     }
 
 private:
+    // The folder beside the file takes no new file: the user may not write
+    // it, or its disk is read-only or full. The user's own folder may be on
+    // another disk.
+    static bool TakesNoNewFile(Problem problem)
+    {
+        return problem == Problem::NoRightInFolder || problem == Problem::NoRightToWrite ||
+               problem == Problem::ReadOnlyFileSystem || problem == Problem::DiskFull ||
+               problem == Problem::QuotaExceeded;
+    }
+
     // Writes the backup in `folder`: a temporary file flushed, then renamed to
     // the first free backup name, then the folder flushed. `original` is
     // given where the backup sits beside the file and may take its
@@ -779,12 +789,10 @@ private:
             return temp.GetProblem();
         if (const Result written = WriteAll(temp.Fd(), old); !written)
             return written.GetProblem();
-        if (::fsync(temp.Fd()) != 0)
-            return LastProblem(true);
         if (original != nullptr && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()) &&
             !MakePrivate(temp.Fd()))
             return LastProblem(true);
-        if (!temp.Close())
+        if (::fsync(temp.Fd()) != 0 || !temp.Close())
             return LastProblem(true);
         Problem problem = Problem::Other;
         for (const std::string& candidate : BackupNames(name))
@@ -794,7 +802,7 @@ private:
                 SyncFolder(folder);
                 folder_ = folder;
                 name_ = candidate;
-                return Problem::None;
+                return Problem::NoProblem;
             }
             if (errno != EEXIST && errno != ENAMETOOLONG)
                 return LastProblem(true);
@@ -814,15 +822,18 @@ private:
 // failure they are written back.
 Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& original)
 {
+    // With no copy to keep, nothing is risked.
+    if (!original.readable)
+        return Problem::NoRightToRead;
     std::string old;
-    if (!original.readable || !ReadAll(original.fd.Get(), original.status.st_size, old))
-        return Problem::NoBackup; // with no copy to keep, nothing is risked
+    if (!ReadAll(original.fd.Get(), original.status.st_size, old))
+        return Problem::NoBackup;
     Backup backup(place, old, original);
-    if (backup.GetProblem() != Problem::None)
+    if (backup.GetProblem() != Problem::NoProblem)
         return backup.GetProblem();
-    if (const Problem problem = Overwrite(original.fd.Get(), bytes); problem != Problem::None)
+    if (const Problem problem = Overwrite(original.fd.Get(), bytes); problem != Problem::NoProblem)
     {
-        if (Overwrite(original.fd.Get(), old) == Problem::None)
+        if (Overwrite(original.fd.Get(), old) == Problem::NoProblem)
             backup.Discard();
         return problem;
     }
@@ -832,12 +843,12 @@ Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& o
         // The descriptor is gone even when close() fails.
         const UniqueFd again(::openat(place.folder.Get(), place.name.c_str(),
                                       O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (again.IsOpen() && Overwrite(again.Get(), old) == Problem::None)
+        if (again.IsOpen() && Overwrite(again.Get(), old) == Problem::NoProblem)
             backup.Discard();
         return problem;
     }
     backup.Discard();
-    return Problem::None;
+    return Problem::NoProblem;
 }
 
 // One attempt at the whole replace; `appeared` when a file took a free name
@@ -845,7 +856,7 @@ Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& o
 Outcome ReplaceOnce(const Place& place, const std::string& bytes, const FileId* notThis)
 {
     Original original;
-    Problem problem = Problem::None;
+    Problem problem = Problem::NoProblem;
     switch (OpenOriginal(place, notThis, original, problem))
     {
     case Opening::Missing:
@@ -871,7 +882,7 @@ Problem ProblemOf(int error, bool writing)
     switch (error)
     {
     case 0:
-        return Problem::None;
+        return Problem::NoProblem;
     case ENOENT:
         return writing ? Problem::FolderMissing : Problem::Missing;
     case ENOTDIR:
@@ -925,13 +936,13 @@ Result WriteAll(int fd, const std::string& bytes)
             return Problem::Other;
         done += static_cast<std::size_t>(written);
     }
-    return Problem::None;
+    return Problem::NoProblem;
 }
 
 Result Replace(const std::string& path, const std::string& bytes, const FileId* notThis)
 {
     Place place;
-    if (const Problem problem = Resolve(path, place); problem != Problem::None)
+    if (const Problem problem = Resolve(path, place); problem != Problem::NoProblem)
         return problem == Problem::NoRightToWrite ? Problem::NoRightInFolder : problem;
     const SignalsHeld held;
     // A file that appears at a free name between the look and the rename is
@@ -947,7 +958,7 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
 
 int OpenForReading(const std::string& path, struct stat& status, Problem& problem)
 {
-    problem = Problem::None;
+    problem = Problem::NoProblem;
     const UniqueFd probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
     if (!probe.IsOpen() || ::fstat(probe.Get(), &status) != 0)
     {
@@ -958,7 +969,7 @@ int OpenForReading(const std::string& path, struct stat& status, Problem& proble
         problem = Problem::IsFolder;
     else if (!S_ISREG(status.st_mode))
         problem = Problem::SpecialFile;
-    if (problem != Problem::None)
+    if (problem != Problem::NoProblem)
         return -1;
     // The very file probed, opened again for reading; without /proc, by its
     // name, and then it must be the same file.

@@ -16,7 +16,7 @@ namespace safefile
 // each live in src/filemessages.
 enum class Problem
 {
-    None,
+    NoProblem,
     Missing,           // no such file (reading)
     FolderMissing,     // a folder of the path does not exist
     NotAFolder,        // a part of the path that should be a folder is not
@@ -50,8 +50,8 @@ Problem ProblemOf(int error, bool writing);
 class [[nodiscard]] Result
 {
 public:
-    Result(Problem problem = Problem::None) : problem_(problem) {} // NOLINT: a Problem is a Result
-    explicit operator bool() const { return problem_ == Problem::None; }
+    Result(Problem problem = Problem::NoProblem) : problem_(problem) {} // NOLINT: a Problem is a Result
+    explicit operator bool() const { return problem_ == Problem::NoProblem; }
     Problem GetProblem() const { return problem_; }
 
 private:
@@ -92,8 +92,10 @@ struct FileId
 // write, an attribute that cannot be copied), the file is rewritten in place
 // instead, and no byte of it changes before its old bytes are on disk in a
 // backup: "NAME~" beside it where that name is free, otherwise "NAME.~1~" to
-// "NAME.~9~", otherwise, where the folder takes no new file, the same names
-// in the user's own folder $XDG_STATE_HOME/kavoru (~/.local/state/kavoru).
+// "NAME.~9~", otherwise (a name too long for those) "kavoru-sauvegarde-
+// XXXXXXXXXX~"; where the folder takes no new file (no right to write it, a
+// read-only or full disk), the same names in the user's own folder
+// $XDG_STATE_HOME/kavoru (~/.local/state/kavoru).
 // An existing backup is never overwritten; a new one is readable by no one
 // whom the file shuts out, and removed, the removal flushed, once the new
 // bytes are on disk. Where no backup can be made, nothing is changed.

@@ -3,12 +3,18 @@
 // disk when it fails. The program under test is KAVORU_EXPORT (the plain or
 // the sanitizer build).
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -381,6 +387,52 @@ TEST_F(ExportTest, ThePictureCannotBeTheDrawingItself)
 
 // "-" writes the picture to standard output; every other special file is
 // refused at once, without blocking, and a FIFO as the drawing too.
+// A standard output that would block (a non-blocking pipe, full while its
+// reader is slow) is waited for: the whole picture comes through, not the
+// part written before the first EAGAIN.
+TEST_F(ExportTest, StandardOutputThatWouldBlockGetsTheWholePicture)
+{
+    const fs::path file = folder / "grand.png";
+    ASSERT_EQ(Export({"--taille=3000", drawing, file}).status, 0);
+    const std::string expected = ReadFile(file);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    // A small pipe that the picture fills many times over.
+    ASSERT_GT(::fcntl(pipe[1], F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(::fcntl(pipe[1], F_SETFL, ::fcntl(pipe[1], F_GETFL) | O_NONBLOCK), 0);
+    ASSERT_GT(expected.size(), 4u * 4096) << "the picture must not fit in the pipe";
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::dup2(pipe[1], 1);
+        ::alarm(60);
+        const std::string size = "--taille=3000", input = drawing.string(), output = "-";
+        char* argv[] = {exporter.data(), const_cast<char*>(size.c_str()), const_cast<char*>(input.c_str()),
+                        const_cast<char*>(output.c_str()), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    // The reader takes a little at a time, and lets the pipe fill between
+    // reads: that pace is what makes the writer meet a full pipe.
+    std::string received;
+    char buffer[1024];
+    for (ssize_t length; (length = ::read(pipe[0], buffer, sizeof buffer)) != 0;)
+    {
+        if (length < 0 && errno == EINTR)
+            continue;
+        ASSERT_GT(length, 0) << std::strerror(errno);
+        received.append(buffer, static_cast<std::size_t>(length));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "standard output does not hold the picture";
+}
+
 TEST_F(ExportTest, StandardOutputAndSpecialFiles)
 {
     const fs::path png = folder / "image.png";

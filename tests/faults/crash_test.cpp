@@ -1,22 +1,29 @@
-// A save or an export stopped dead at any point. Each run is killed (SIGKILL)
-// just before one of its file-system calls, the first, then the second, and so
-// on, as a crash or a power cut would stop it there; whatever the point, the
-// file it writes holds its old bytes or its new ones, never a mixture, and a
-// file rewritten in place that holds neither has its old bytes in the backup
-// beside it. The same runs recorded call by call show the flushes that make
-// this hold on a real disk, in their order. An export ended by SIGTERM or
-// SIGINT leaves no temporary file.
+// A save or an export stopped at any point, or disturbed at any call. Each run
+// is killed (SIGKILL) just before one of its file-system calls, the first,
+// then the second, and so on, as a crash or a power cut would stop it there;
+// whatever the point, the file it writes holds its old bytes or its new ones,
+// never a mixture, or, rewritten in place, has its old bytes in a backup; a
+// backup left by an earlier crash is never touched, and no file left behind
+// lets in anyone whom the file's ACL shuts out. The same runs recorded call by
+// call show the flushes that make this hold on a real disk, in their order.
+// A signal that ends a program, sent before any of its calls, still ends it,
+// and leaves no temporary file; a file-size limit, a write cut short and a
+// read error are handled as what they are.
 //
 // The programs run are the save helper and kavoru-export, both without the
 // sanitizers, with the shim preloaded that counts, kills and records.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runner.h"
 #include "scratchfolder.h"
 
 extern char** environ;
@@ -41,26 +49,61 @@ const char kDrawing[] = "1\n20 120 60 \n\nrouge\n-150 -100 50 -100 -50 100 \n220
 // Longer than anything written over it, so that a file cut short or
 // written only in part shows.
 const std::string kOldBytes = "ancien contenu, qui doit survivre\n" + std::string(100000, '#');
-constexpr int kMostCalls = 300; // far more than one write of a file makes
+// A backup that an earlier crash left beside the file, still to be recovered.
+const std::string kEarlierBackup = "sauvegarde laissée par un arrêt précédent\n";
+constexpr int kMostCalls = 400; // far more than one write of a file makes
+const char kAclName[] = "system.posix_acl_access";
+
+// ----------------------------------------------------------------- running
 
 struct Ending
 {
     bool exited = false;
-    int code = -1;   // when it exited
-    int signal = 0;  // when a signal ended it
+    int code = -1;  // when it exited
+    int signal = 0; // when a signal ended it
+    std::string err; // what it said on its standard error
+
+    bool ExitedWith(int expected) const { return exited && code == expected; }
+    std::string Describe() const
+    {
+        std::string text = "could not be run";
+        if (exited)
+            text = "exited with status " + std::to_string(code);
+        else if (signal != 0)
+            text = std::string("ended by SIG") + ::sigabbrev_np(signal);
+        return err.empty() ? text : text + ", saying: " + err;
+    }
 };
 
-// Runs a program with the shim preloaded and these settings of its own, its
-// output thrown away.
-Ending RunWithShim(const std::vector<std::string>& arguments, const std::vector<std::string>& settings)
+// How a program is started: with the shim preloaded, these settings of its
+// own, all signals back to their default actions and none blocked, whatever
+// the test runner inherited.
+struct Launch
 {
-    std::vector<std::string> variables = settings;
-    variables.push_back(std::string("LD_PRELOAD=") + KAVORU_FAILSHIM);
+    std::vector<std::string> arguments;
+    std::vector<std::string> settings; // NAME=VALUE, over the runner's own
+    std::string shim = KAVORU_FAILSHIM;
+    uid_t user = 0; // becomes this user and their group when not 0
+    rlim_t fileSize = RLIM_INFINITY;
+    std::string out; // where standard output goes; /dev/null otherwise
+    std::string err; // where standard error goes, to be told; /dev/null otherwise
+};
+
+Ending RunWithShim(const Launch& launch)
+{
+    std::vector<std::string> variables = launch.settings;
+    variables.push_back("LD_PRELOAD=" + launch.shim);
+    const std::vector<std::string> own = variables;
+    // The runner's own variables, but those set here and the shim's.
+    const auto setHere = [&](const std::string& text) {
+        const std::string name = text.substr(0, text.find('=') + 1);
+        return name.rfind("KAVORU_", 0) == 0 ||
+               std::any_of(own.begin(), own.end(), [&](const std::string& mine) { return mine.rfind(name, 0) == 0; });
+    };
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
-        const std::string text = *variable;
-        if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("KAVORU_", 0) != 0)
-            variables.push_back(text);
+        if (!setHere(*variable))
+            variables.push_back(*variable);
     }
     const auto pointers = [](std::vector<std::string>& strings) {
         std::vector<char*> result;
@@ -69,156 +112,440 @@ Ending RunWithShim(const std::vector<std::string>& arguments, const std::vector<
         result.push_back(nullptr);
         return result;
     };
-    std::vector<std::string> argv = arguments;
+    std::vector<std::string> argv = launch.arguments;
     const std::vector<char*> argp = pointers(argv), envp = pointers(variables);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        struct sigaction defaults{};
+        defaults.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            ::sigaction(signal, &defaults, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int out = launch.out.empty() ? ::open("/dev/null", O_WRONLY)
+                                           : ::open(launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errors = launch.err.empty() ? ::open("/dev/null", O_WRONLY)
+                                              : ::open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const rlimit size{launch.fileSize, launch.fileSize};
+        // SIGXCPU and SIGQUIT dump core by default: no core files.
+        const rlimit noCore{0, 0};
+        if (out < 0 || errors < 0 || ::dup2(out, 1) < 0 || ::dup2(errors, 2) < 0 ||
+            (launch.fileSize != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &size) != 0) ||
+            ::setrlimit(RLIMIT_CORE, &noCore) != 0)
+            ::_exit(125);
+        if (launch.user != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(launch.user) != 0 || ::setuid(launch.user) != 0))
+            ::_exit(126);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
     int status = 0;
     Ending ending;
-    if (::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0 &&
-        ::waitpid(pid, &status, 0) == pid)
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
     {
         ending.exited = WIFEXITED(status);
         ending.code = ending.exited ? WEXITSTATUS(status) : -1;
         ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
-    posix_spawn_file_actions_destroy(&actions);
+    if (!launch.err.empty())
+        ending.err = ReadFile(launch.err);
     return ending;
 }
 
-// What is written over, and how the writer must go about it.
-enum class Kind
-{
-    NewFile,   // nothing there yet
-    Replaced,  // a file of one name: replaced by a rename
-    InPlace,   // a file of two names: rewritten in place, after a backup
-};
-
-const char* Describe(Kind kind)
-{
-    switch (kind)
-    {
-    case Kind::NewFile:
-        return "a new file";
-    case Kind::Replaced:
-        return "a file replaced by a rename";
-    case Kind::InPlace:
-        return "a hard-linked file rewritten in place";
-    }
-    return "?";
-}
+// -------------------------------------------------------------- the writers
 
 // The two programs that write files, and how each is started.
 struct Writer
 {
     const char* label;
-    std::string program;
-    std::string target; // the file's name in the folder
-    bool armsItself;    // the save helper starts counting once its drawing is read
-
-    std::vector<std::string> Arguments(const fs::path& folder) const
-    {
-        return {program, (folder / "source.tri").string(), (folder / target).string()};
-    }
-    std::vector<std::string> Settings(const std::string& plan) const
-    {
-        std::vector<std::string> settings;
-        if (!plan.empty())
-            settings.push_back("KAVORU_FAIL=" + plan);
-        if (!armsItself)
-            settings.push_back("KAVORU_ARM_AT_START=1");
-        return settings;
-    }
+    const char* program; // as built
+    std::string target;  // the file's name in the folder
+    bool armsItself;     // the save helper starts counting once its drawing is read
+    int cannotLoad;      // its exit status when the drawing cannot be read
 };
 
-const Writer kSave{"Save", KAVORU_SAVECHILD, "dessin.tri", true};
-const Writer kExport{"kavoru-export", KAVORU_EXPORT_PROGRAM, "image.png", false};
+const Writer kSave{"Save", KAVORU_SAVECHILD, "dessin.tri", true, 65};
+const Writer kExport{"Export", KAVORU_EXPORT_PROGRAM, "image.png", false, 1};
 
-// Sets the folder up afresh for a run: the drawing to write, and what the
-// target is before it.
-void Prepare(const fs::path& folder, const Writer& writer, Kind kind)
+// What is written over, and how the writer must go about it.
+enum class Kind
 {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-    WriteFile(folder / "source.tri", kDrawing);
-    if (kind == Kind::NewFile)
-        return;
-    WriteFile(folder / writer.target, kOldBytes);
-    if (kind == Kind::InPlace)
-        fs::create_hard_link(folder / writer.target, folder / "autre-nom");
+    NewFile,         // nothing there yet
+    Replaced,        // a file of one name: replaced by a rename
+    InPlace,         // a file of two names: rewritten in place, after a backup "NAME~"
+    BackupNameTaken, // the same, with "NAME~" left by an earlier crash
+    ClosedFolder,    // a file in a folder that its user may not write: backup in the state folder
+};
+
+const char* KindName(Kind kind)
+{
+    switch (kind)
+    {
+    case Kind::NewFile:
+        return "NewFile";
+    case Kind::Replaced:
+        return "Replaced";
+    case Kind::InPlace:
+        return "InPlace";
+    case Kind::BackupNameTaken:
+        return "BackupNameTaken";
+    case Kind::ClosedFolder:
+        return "ClosedFolder";
+    }
+    return "?";
 }
 
-std::vector<std::string> Entries(const fs::path& folder)
+bool RewrittenInPlace(Kind kind)
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    return kind == Kind::InPlace || kind == Kind::BackupNameTaken || kind == Kind::ClosedFolder;
+}
+
+bool HardLinked(Kind kind)
+{
+    return kind == Kind::InPlace || kind == Kind::BackupNameTaken;
+}
+
+// The names that a backup of the file `name` may take.
+std::vector<std::string> BackupNames(const std::string& name)
+{
+    std::vector<std::string> names{name + '~'};
+    for (int number = 1; number <= 9; ++number)
+        names.push_back(name + ".~" + std::to_string(number) + '~');
     return names;
 }
 
-// The bytes that a complete run writes.
-std::string NewBytes(const fs::path& folder, const Writer& writer)
+// A file's owner, group, mode and access ACL.
+struct Attributes
 {
-    Prepare(folder, writer, Kind::NewFile);
-    const Ending ending = RunWithShim(writer.Arguments(folder), writer.Settings(""));
-    EXPECT_TRUE(ending.exited && ending.code == 0) << writer.label << " failed without any fault";
-    return ReadFile(folder / writer.target);
+    uid_t user = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::string acl; // the xattr's bytes; empty without one
+
+    bool operator==(const Attributes& other) const
+    {
+        return user == other.user && group == other.group && mode == other.mode && acl == other.acl;
+    }
+
+    // An ACL entry that names a user or a group lets someone in.
+    bool NamesSomeone() const
+    {
+        constexpr std::uint16_t kNamedUser = 0x02, kNamedGroup = 0x08;
+        for (std::size_t at = 4; at + 8 <= acl.size(); at += 8)
+        {
+            std::uint16_t tag = 0;
+            std::memcpy(&tag, &acl[at], 2);
+            if (tag == kNamedUser || tag == kNamedGroup)
+                return true;
+        }
+        return false;
+    }
+    // Readable by its owner alone.
+    bool Private() const { return (mode & 077) == 0 && !NamesSomeone(); }
+
+    std::string Describe() const
+    {
+        std::ostringstream text;
+        text << "owner " << user << ", group " << group << ", mode 0" << std::oct << (mode & 07777) << std::dec
+             << (acl.empty() ? ", no ACL" : NamesSomeone() ? ", an ACL naming someone" : ", an ACL naming no one");
+        return text.str();
+    }
+};
+
+Attributes AttributesOf(const fs::path& path)
+{
+    Attributes attributes;
+    struct stat status{};
+    if (::lstat(path.c_str(), &status) != 0)
+        return attributes;
+    attributes.user = status.st_uid;
+    attributes.group = status.st_gid;
+    attributes.mode = status.st_mode & 07777;
+    char value[1024];
+    const ssize_t size = ::lgetxattr(path.c_str(), kAclName, value, sizeof value);
+    if (size > 0)
+        attributes.acl.assign(value, static_cast<std::size_t>(size));
+    return attributes;
 }
 
-// What the target may hold after a crash.
-void ExpectOldOrNew(const fs::path& folder, const Writer& writer, Kind kind, const std::string& newBytes)
+// An ACL that lets the owner and the user 1000 read and write, and shuts out
+// the file's group and everyone else: on a file of mode 0660, a copy given
+// the mode without the ACL would let the group in.
+std::string AclShuttingOutTheGroup()
 {
-    const fs::path target = folder / writer.target;
+    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &permissions, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+    const std::uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), 4);
+    // user::rw- user:1000:rw- group::--- mask::rw- other::---
+    acl += entry(0x01, 6, kNoId) + entry(0x02, 6, 1000) + entry(0x04, 0, kNoId) + entry(0x10, 6, kNoId) +
+           entry(0x20, 0, kNoId);
+    return acl;
+}
+
+// A scratch folder where the writers run: the folder they write in, the
+// state folder given to them for backups, and, under root, copies of the
+// programs that the user 65534 may run.
+class Site
+{
+public:
+    explicit Site(const std::string& prefix) : scratch_(prefix), root_(fs::canonical(scratch_.Path()))
+    {
+        if (runner::IsRoot())
+        {
+            // The user 65534 must reach the folders and run the programs.
+            fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+            const fs::path bin = root_ / "bin";
+            fs::create_directory(bin);
+            for (const char* built : {KAVORU_SAVECHILD, KAVORU_EXPORT_PROGRAM, KAVORU_FAILSHIM})
+                fs::copy_file(built, bin / fs::path(built).filename());
+        }
+    }
+    ~Site() { Open(); }
+    Site(const Site&) = delete;
+    Site& operator=(const Site&) = delete;
+
+    fs::path Folder() const { return root_ / "dossier"; }
+    fs::path Source() const { return Folder() / "source.tri"; }
+    fs::path Target(const Writer& writer) const { return Folder() / writer.target; }
+    fs::path State() const { return root_ / "etat"; }
+    fs::path Backups() const { return State() / "kavoru"; }
+    fs::path TraceFile() const { return root_ / "trace"; }
+
+    // Under root, a closed folder is the user 65534's, who runs the writer.
+    uid_t UserFor(Kind kind) const { return kind == Kind::ClosedFolder ? runner::OrdinaryUser() : ::geteuid(); }
+
+    // Sets the folders up afresh for a run: the drawing to write, and what
+    // the target is before it.
+    void Prepare(const Writer& writer, Kind kind, const std::string& drawing = kDrawing)
+    {
+        Open();
+        std::error_code ignored;
+        fs::remove_all(Folder(), ignored);
+        fs::remove_all(State(), ignored);
+        fs::create_directories(Folder());
+        fs::create_directories(State());
+        ASSERT_TRUE(WriteFile(Source(), drawing));
+        const uid_t user = UserFor(kind);
+        Own(State(), user, 0700);
+        if (kind == Kind::NewFile)
+            return;
+        const fs::path target = Target(writer);
+        ASSERT_TRUE(WriteFile(target, kOldBytes));
+        Own(target, user, 0660);
+        const std::string acl = AclShuttingOutTheGroup();
+        ASSERT_EQ(::setxattr(target.c_str(), kAclName, acl.data(), acl.size(), 0), 0)
+            << "the scratch folder must take ACLs: " << std::strerror(errno);
+        if (HardLinked(kind))
+            fs::create_hard_link(target, Folder() / "autre-nom");
+        if (kind == Kind::BackupNameTaken)
+        {
+            ASSERT_TRUE(WriteFile(target.string() + '~', kEarlierBackup));
+            Own(target.string() + '~', user, 0600);
+        }
+        if (kind == Kind::ClosedFolder)
+            Own(Folder(), user, 0555);
+    }
+
+    // The program as the user of this kind may run it.
+    std::string Program(const Writer& writer) const
+    {
+        return runner::IsRoot() ? (root_ / "bin" / fs::path(writer.program).filename()).string() : writer.program;
+    }
+
+    // A run of `writer` over its target in the folder prepared for `kind`,
+    // with the shim's plan (none when empty).
+    Launch LaunchOf(const Writer& writer, Kind kind, const std::string& plan) const
+    {
+        Launch launch;
+        launch.arguments = {Program(writer), Source().string(), Target(writer).string()};
+        if (!plan.empty())
+            launch.settings.push_back("KAVORU_FAIL=" + plan);
+        if (!writer.armsItself)
+            launch.settings.push_back("KAVORU_ARM_AT_START=1");
+        launch.settings.push_back("XDG_STATE_HOME=" + State().string());
+        launch.err = (root_ / "erreurs").string();
+        if (runner::IsRoot())
+            launch.shim = (root_ / "bin" / fs::path(KAVORU_FAILSHIM).filename()).string();
+        if (UserFor(kind) != ::geteuid())
+            launch.user = UserFor(kind);
+        return launch;
+    }
+
+    // Adds a fresh trace of the run's calls to a launch.
+    void Trace(Launch& launch) const
+    {
+        std::error_code ignored;
+        fs::remove(TraceFile(), ignored);
+        WriteFile(TraceFile(), "");
+        if (launch.user != 0)
+        {
+            EXPECT_EQ(::chown(TraceFile().c_str(), launch.user, launch.user), 0);
+        }
+        launch.settings.push_back("KAVORU_TRACE=" + TraceFile().string());
+    }
+
+    // Every file and folder of the writer's folder and of the state folder,
+    // by path; but the backups' folder itself, which is the user's own to
+    // keep once made.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::path& top : {Folder(), State()})
+        {
+            for (const auto& entry : fs::recursive_directory_iterator(top))
+            {
+                if (entry.path() != Backups())
+                    names.push_back(entry.path().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The bytes that a complete run writes.
+    std::string NewBytes(const Writer& writer, Kind kind = Kind::NewFile)
+    {
+        Prepare(writer, kind);
+        const Ending ending = RunWithShim(LaunchOf(writer, kind, ""));
+        EXPECT_TRUE(ending.ExitedWith(0)) << writer.label << " failed without any fault: " << ending.Describe();
+        return ReadFile(Target(writer));
+    }
+
+private:
+    // A closed folder is opened again to be emptied.
+    void Open() const
+    {
+        std::error_code ignored;
+        if (fs::exists(Folder(), ignored))
+            ::chmod(Folder().c_str(), 0755);
+    }
+
+    static void Own(const fs::path& path, uid_t user, mode_t mode)
+    {
+        if (runner::IsRoot())
+        {
+            ASSERT_EQ(::chown(path.c_str(), user, user), 0) << path << ": " << std::strerror(errno);
+        }
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
+    }
+
+    ScratchFolder scratch_;
+    fs::path root_;
+};
+
+// ----------------------------------------------------------- after a crash
+
+// What a run stopped anywhere may leave: the file with its old bytes or its
+// new ones, or, rewritten in place, with its old bytes in a backup; the
+// file's attributes as they were; a backup left before, untouched; and no
+// file that lets in anyone whom the file shuts out. `before` holds the
+// file's attributes, or, for a new file, those that it takes once saved.
+void ExpectNothingLost(const Site& site, const Writer& writer, Kind kind, const std::string& newBytes,
+                       const Attributes& before)
+{
+    const fs::path target = site.Target(writer);
+    const fs::path earlier = target.string() + '~';
+    std::vector<fs::path> ours = {site.Source(), target, site.Folder() / "autre-nom"};
+    if (kind == Kind::BackupNameTaken)
+    {
+        ours.push_back(earlier);
+        EXPECT_EQ(ReadFile(earlier), kEarlierBackup) << "the backup left by an earlier crash was changed";
+        EXPECT_EQ(AttributesOf(earlier).mode, 0600u) << "the backup left by an earlier crash was changed";
+    }
+    if (kind != Kind::NewFile)
+    {
+        const Attributes after = AttributesOf(target);
+        EXPECT_EQ(after, before) << "the file is no longer what it was: " << after.Describe() << " instead of "
+                                 << before.Describe();
+    }
+    if (HardLinked(kind))
+    {
+        EXPECT_EQ(ReadFile(site.Folder() / "autre-nom"), ReadFile(target)) << "the file's other name parted from it";
+    }
+
+    std::vector<fs::path> backups;
+    for (const fs::path& folder : {site.Folder(), site.Backups()})
+    {
+        for (const std::string& name : BackupNames(writer.target))
+        {
+            if (folder / name != earlier || kind != Kind::BackupNameTaken)
+                backups.push_back(folder / name);
+        }
+    }
+    std::error_code ignored;
+    for (const fs::path& folder : {site.Folder(), site.State()})
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
+        {
+            const Attributes left = AttributesOf(entry.path());
+            if (entry.is_directory())
+            {
+                EXPECT_TRUE(entry.path() != site.Backups() || left.Private())
+                    << "the backups' folder is open to others: " << left.Describe();
+                continue;
+            }
+            if (std::find(ours.begin(), ours.end(), entry.path()) != ours.end())
+                continue;
+            EXPECT_TRUE(left.Private() || left == before)
+                << entry.path() << " is left readable by someone whom the file shuts out: " << left.Describe()
+                << ", the file " << before.Describe();
+        }
+    }
+
     if (kind == Kind::NewFile && !fs::exists(target))
         return;
     const std::string bytes = ReadFile(target);
     if (bytes == newBytes || (kind != Kind::NewFile && bytes == kOldBytes))
         return;
-    ASSERT_EQ(kind, Kind::InPlace) << "the file holds neither its old bytes nor its new ones: " << bytes.size()
-                                   << " bytes, starting \"" << bytes.substr(0, 40) << '"';
-    EXPECT_EQ(ReadFile(folder / (writer.target + "~")), kOldBytes)
-        << "the file holds neither its old bytes nor its new ones, and its backup is not the old file";
+    ASSERT_TRUE(RewrittenInPlace(kind)) << "the file holds neither its old bytes nor its new ones: " << bytes.size()
+                                        << " bytes, starting \"" << bytes.substr(0, 40) << '"';
+    EXPECT_TRUE(std::any_of(backups.begin(), backups.end(),
+                            [](const fs::path& backup) { return ReadFile(backup) == kOldBytes; }))
+        << "the file holds neither its old bytes nor its new ones, and no backup holds its old bytes";
 }
 
 class Crash : public ::testing::TestWithParam<std::tuple<const Writer*, Kind>>
 {
 protected:
-    ScratchFolder scratch{"kavoru-crash"};
+    Site site{"kavoru-crash"};
 };
 
 TEST_P(Crash, AtAnyCallLeavesTheOldFileOrTheNewOne)
 {
     const auto [writer, kind] = GetParam();
-    const fs::path folder = scratch / "dossier";
-    const std::string newBytes = NewBytes(folder, *writer);
+    const std::string newBytes = site.NewBytes(*writer, kind);
     ASSERT_FALSE(newBytes.empty());
+    if (kind != Kind::NewFile)
+        site.Prepare(*writer, kind);
+    const Attributes before = AttributesOf(site.Target(*writer));
     int crashes = 0;
     for (int call = 1;; ++call)
     {
         ASSERT_LE(call, kMostCalls) << "the run never ends";
         SCOPED_TRACE("killed before file-system call " + std::to_string(call));
-        Prepare(folder, *writer, kind);
-        const Ending ending = RunWithShim(writer->Arguments(folder), writer->Settings("kill:" + std::to_string(call) + ":9"));
+        site.Prepare(*writer, kind);
+        const Ending ending = RunWithShim(site.LaunchOf(*writer, kind, "kill:" + std::to_string(call) + ":9"));
         if (ending.exited)
         {
             // The run made fewer calls than that: it ended normally.
             EXPECT_EQ(ending.code, 0);
-            EXPECT_EQ(ReadFile(folder / writer->target), newBytes);
+            EXPECT_EQ(ReadFile(site.Target(*writer)), newBytes);
             break;
         }
-        ASSERT_EQ(ending.signal, SIGKILL);
+        ASSERT_EQ(ending.signal, SIGKILL) << ending.Describe();
         ++crashes;
-        ExpectOldOrNew(folder, *writer, kind, newBytes);
-        if (kind == Kind::InPlace)
-        {
-            EXPECT_EQ(ReadFile(folder / "autre-nom"), ReadFile(folder / writer->target));
-        }
-        if (HasFatalFailure())
+        ExpectNothingLost(site, *writer, kind, newBytes, before);
+        if (HasFailure())
             return;
     }
     EXPECT_GE(crashes, 4) << "too few calls were recorded to prove anything";
@@ -267,24 +594,22 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, path.rfind('/'));
 }
 
+std::string ToOctal(unsigned value)
+{
+    std::ostringstream out;
+    out << std::oct << value;
+    return out.str();
+}
+
 // Checks the order of a run's calls, and says what is wrong in words.
 class OrderCheck
 {
 public:
     explicit OrderCheck(std::vector<Call> calls) : calls_(std::move(calls)) {}
 
-    // Index of the open that gave `fd` last before `before`; -1 when none.
-    int OpenOf(int fd, std::size_t before) const
-    {
-        for (std::size_t i = before; i-- > 0;)
-        {
-            if (calls_[i].name == "open" && calls_[i].result == fd)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
+    std::size_t Size() const { return calls_.size(); }
 
-    // First index at or after `from` of a call on `fd`, before `to`; -1 when none.
+    // First index in [from, to) of a successful call `name` on `fd`; -1 when none.
     int Find(const std::string& name, int fd, std::size_t from, std::size_t to) const
     {
         for (std::size_t i = from; i < std::min(to, calls_.size()); ++i)
@@ -295,72 +620,55 @@ public:
         return -1;
     }
 
+    // Whether a descriptor of `folder` is flushed in [from, to): the trace
+    // gives the path that each descriptor leads to.
+    bool FolderFlushed(const std::string& folder, std::size_t from, std::size_t to) const
+    {
+        for (std::size_t i = from; i < std::min(to, calls_.size()); ++i)
+        {
+            if (calls_[i].name == "fsync" && calls_[i].path == folder && calls_[i].result == 0)
+                return true;
+        }
+        return false;
+    }
+
     // No file is written while anyone but its owner may read it: a file
-    // that it creates is created 0600, and given its mode once written.
+    // that it creates is created 0600, and given its mode or ACL once
+    // written.
     void WrittenFilesArePrivate(std::vector<std::string>& problems) const
     {
-        std::map<int, unsigned> modes; // of the files it created, by descriptor
+        std::map<int, std::string> opened; // why each file that it created is not private, "" when it is
         for (const Call& call : calls_)
         {
+            const int fd = call.name == "open" ? static_cast<int>(call.result) : call.fd;
             if (call.name == "open" && call.result >= 0)
             {
                 if ((call.flags & O_CREAT) != 0)
-                    modes[static_cast<int>(call.result)] = call.mode;
+                    opened[fd] = (call.mode & 077) != 0 ? "mode 0" + ToOctal(call.mode) : "";
                 else
-                    modes.erase(static_cast<int>(call.result));
+                    opened.erase(fd);
             }
-            else if (call.name == "fchmod" && modes.count(call.fd) != 0)
-                modes[call.fd] = call.mode;
-            else if (call.name == "write" && call.result > 0 && modes.count(call.fd) != 0 &&
-                     (modes[call.fd] & 077) != 0)
-                problems.push_back("a file is written with mode 0" + ToOctal(modes[call.fd]));
+            else if (call.name == "close")
+                opened.erase(fd);
+            else if (opened.count(fd) == 0)
+                continue;
+            else if (call.name == "fchmod" && call.result == 0)
+                opened[fd] = (call.mode & 077) != 0 ? "mode 0" + ToOctal(call.mode) : "";
+            else if (call.name == "fsetxattr" && call.path2 == kAclName && call.result == 0)
+                opened[fd] = "an ACL";
+            else if (call.name == "write" && call.result > 0 && !opened[fd].empty())
+                problems.push_back(call.path + " is written with " + opened[fd]);
         }
     }
 
-    // A file renamed into place was flushed after its last write; the folder
-    // is flushed after the rename, before `deadline` (the index by which the
-    // rename must be on disk).
-    void RenameIsDurable(std::size_t rename, std::size_t deadline, std::vector<std::string>& problems) const
-    {
-        const Call& call = calls_[rename];
-        int opened = -1;
-        for (std::size_t i = rename; i-- > 0;)
-        {
-            if (calls_[i].name == "open" && calls_[i].path == call.path && calls_[i].result >= 0)
-            {
-                opened = static_cast<int>(i);
-                break;
-            }
-        }
-        if (opened < 0)
-        {
-            problems.push_back(call.path + " is renamed but was never opened");
-            return;
-        }
-        const int fd = static_cast<int>(calls_[opened].result);
-        int lastWrite = opened;
-        for (int i = opened; i < static_cast<int>(rename); ++i)
-        {
-            if (calls_[i].name == "write" && calls_[i].fd == fd)
-                lastWrite = i;
-        }
-        if (Find("fsync", fd, lastWrite, rename) < 0)
-            problems.push_back(call.path + " is renamed to " + call.path2 + " without a flush after its last write");
-        for (std::size_t i = rename + 1; i < std::min(deadline, calls_.size()); ++i)
-        {
-            if (calls_[i].name == "open" && calls_[i].path == FolderOf(call.path2) &&
-                (calls_[i].flags & O_DIRECTORY) != 0 && calls_[i].result >= 0 &&
-                Find("fsync", static_cast<int>(calls_[i].result), i, deadline) >= 0)
-                return;
-        }
-        problems.push_back("the folder is not flushed after the rename to " + call.path2);
-    }
-
-    int Rename(const std::string& to) const
+    // Index of the successful rename or link that puts a file at `to`; -1
+    // when none.
+    int Placement(const std::string& to) const
     {
         for (std::size_t i = 0; i < calls_.size(); ++i)
         {
-            if (calls_[i].name == "rename" && calls_[i].path2 == to && calls_[i].result == 0)
+            if ((calls_[i].name == "rename" || calls_[i].name == "link") && calls_[i].path2 == to &&
+                calls_[i].result == 0)
                 return static_cast<int>(i);
         }
         return -1;
@@ -382,13 +690,61 @@ public:
         for (const Call& call : calls_)
         {
             if (call.name == "open" && call.path == target && (call.flags & O_ACCMODE) != O_RDONLY &&
-                call.result >= 0)
+                (call.flags & O_PATH) == 0 && call.result >= 0)
                 return static_cast<int>(call.result);
         }
         return -1;
     }
 
-    std::size_t Size() const { return calls_.size(); }
+    // Every call that changes, or opens to change, the file at `path`.
+    std::vector<std::string> Touching(const std::string& path) const
+    {
+        std::vector<std::string> found;
+        for (const Call& call : calls_)
+        {
+            const bool changes = call.name == "rename" || call.name == "link" || call.name == "unlink" ||
+                                 (call.name == "open" && (call.flags & O_PATH) == 0 &&
+                                  (call.flags & (O_ACCMODE | O_CREAT | O_TRUNC)) != O_RDONLY);
+            if (changes && call.result >= 0 && (call.path == path || call.path2 == path))
+                found.push_back(call.name + ' ' + call.path + ' ' + call.path2);
+        }
+        return found;
+    }
+
+    // A file put in place at `placement` was flushed after its last write,
+    // and its folder after the placement, before `deadline` (the index by
+    // which it must be on disk).
+    void PlacementIsDurable(std::size_t placement, std::size_t deadline, std::vector<std::string>& problems) const
+    {
+        const Call& call = calls_[placement];
+        int opened = -1;
+        for (std::size_t i = placement; i-- > 0;)
+        {
+            if (calls_[i].name == "open" && calls_[i].path == call.path && calls_[i].result >= 0)
+            {
+                opened = static_cast<int>(i);
+                break;
+            }
+        }
+        if (opened < 0)
+        {
+            problems.push_back(call.path + " is put in place but was never opened");
+            return;
+        }
+        const int fd = static_cast<int>(calls_[opened].result);
+        int lastWrite = opened;
+        for (int i = opened; i < static_cast<int>(placement); ++i)
+        {
+            if (calls_[i].name == "write" && calls_[i].fd == fd)
+                lastWrite = i;
+        }
+        if (Find("fsync", fd, lastWrite, placement) < 0)
+            problems.push_back(call.path + " is put in place as " + call.path2 +
+                               " without a flush after its last write");
+        if (!FolderFlushed(FolderOf(call.path2), placement + 1, deadline))
+            problems.push_back("the folder " + FolderOf(call.path2) + " is not flushed after " + call.path2 +
+                               " is put in place, in time");
+    }
 
     std::string Listing() const
     {
@@ -400,118 +756,323 @@ public:
     }
 
 private:
-    static std::string ToOctal(unsigned value)
-    {
-        std::ostringstream out;
-        out << std::oct << value;
-        return out.str();
-    }
-
     std::vector<Call> calls_;
 };
 
-std::vector<std::string> OrderProblems(const OrderCheck& check, const std::string& target, Kind kind)
+// Where the backup of a file rewritten in place is expected.
+std::string ExpectedBackup(const Site& site, const Writer& writer, Kind kind)
 {
+    switch (kind)
+    {
+    case Kind::BackupNameTaken:
+        return (site.Folder() / (writer.target + ".~1~")).string();
+    case Kind::ClosedFolder:
+        return (site.Backups() / (writer.target + '~')).string();
+    default:
+        return site.Target(writer).string() + '~';
+    }
+}
+
+std::vector<std::string> OrderProblems(const OrderCheck& check, const Site& site, const Writer& writer, Kind kind)
+{
+    const std::string target = site.Target(writer).string();
     std::vector<std::string> problems;
     check.WrittenFilesArePrivate(problems);
-    if (kind != Kind::InPlace)
+    if (!RewrittenInPlace(kind))
     {
-        const int rename = check.Rename(target);
-        if (rename < 0)
+        const int placement = check.Placement(target);
+        if (placement < 0)
             problems.push_back("nothing is renamed to " + target);
         else
-            check.RenameIsDurable(static_cast<std::size_t>(rename), check.Size(), problems);
+            check.PlacementIsDurable(static_cast<std::size_t>(placement), check.Size(), problems);
         return problems;
     }
+    if (kind == Kind::BackupNameTaken)
+    {
+        for (const std::string& call : check.Touching(target + '~'))
+            problems.push_back("the backup left by an earlier crash is touched: " + call);
+    }
     // In place: the backup is on disk before the first byte of the file
-    // changes, and the file's new bytes are on disk before the backup goes.
-    const int backup = check.Rename(target + "~");
+    // changes, and the file's new bytes are on disk before the backup goes,
+    // whose removal is flushed in turn.
+    const std::string backupPath = ExpectedBackup(site, writer, kind);
+    const int backup = check.Placement(backupPath);
     const int fd = check.TargetFd(target);
     if (backup < 0 || fd < 0)
     {
-        problems.push_back(backup < 0 ? "no backup is made" : "the file is never opened for writing");
+        problems.push_back(backup < 0 ? "no backup is put at " + backupPath : "the file is never opened for writing");
         return problems;
     }
     const int firstWrite = check.Find("write", fd, 0, check.Size());
     if (firstWrite < backup)
         problems.push_back("the file is written before its backup is in place");
     else
-        check.RenameIsDurable(static_cast<std::size_t>(backup), static_cast<std::size_t>(firstWrite), problems);
-    const int removed = check.Unlink(target + "~");
+        check.PlacementIsDurable(static_cast<std::size_t>(backup), static_cast<std::size_t>(firstWrite), problems);
+    const int removed = check.Unlink(backupPath);
     if (removed < 0)
+    {
         problems.push_back("the backup is never removed");
-    else if (check.Find("fsync", fd, static_cast<std::size_t>(firstWrite), static_cast<std::size_t>(removed)) < 0)
+        return problems;
+    }
+    if (check.Find("fsync", fd, static_cast<std::size_t>(firstWrite), static_cast<std::size_t>(removed)) < 0)
         problems.push_back("the backup is removed before the file's new bytes are flushed");
+    if (!check.FolderFlushed(FolderOf(backupPath), static_cast<std::size_t>(removed) + 1, check.Size()))
+        problems.push_back("the backup's removal is not flushed: no flush of " + FolderOf(backupPath) + " after it");
     return problems;
 }
 
 TEST_P(Crash, FlushesComeInTheirOrder)
 {
     const auto [writer, kind] = GetParam();
-    const fs::path folder = scratch / "dossier";
-    Prepare(folder, *writer, kind);
-    const fs::path trace = scratch / "trace";
-    std::vector<std::string> settings = writer->Settings("");
-    settings.push_back("KAVORU_TRACE=" + trace.string());
-    const Ending ending = RunWithShim(writer->Arguments(folder), settings);
-    ASSERT_TRUE(ending.exited && ending.code == 0);
-    const OrderCheck check(ReadTrace(trace));
-    const std::vector<std::string> problems = OrderProblems(check, (folder / writer->target).string(), kind);
+    site.Prepare(*writer, kind);
+    Launch launch = site.LaunchOf(*writer, kind, "");
+    site.Trace(launch);
+    const Ending ending = RunWithShim(launch);
+    ASSERT_TRUE(ending.ExitedWith(0)) << ending.Describe();
+    const OrderCheck check(ReadTrace(site.TraceFile()));
+    const std::vector<std::string> problems = OrderProblems(check, site, *writer, kind);
     std::string listing;
     for (const std::string& problem : problems)
         listing += "  " + problem + '\n';
     EXPECT_TRUE(problems.empty()) << listing << "the calls:\n" << check.Listing();
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Crash::ParamType>& info)
+std::string WriterAndKind(const std::tuple<const Writer*, Kind>& param)
 {
-    const char* kinds[] = {"NewFile", "Replaced", "InPlace"};
-    return std::string(std::get<0>(info.param) == &kSave ? "Save" : "Export") +
-           kinds[static_cast<int>(std::get<1>(info.param))];
+    return std::string(std::get<0>(param)->label) + KindName(std::get<1>(param));
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveAndExport, Crash,
                          ::testing::Combine(::testing::Values(&kSave, &kExport),
-                                            ::testing::Values(Kind::NewFile, Kind::Replaced, Kind::InPlace)),
-                         CaseName);
+                                            ::testing::Values(Kind::NewFile, Kind::Replaced, Kind::InPlace,
+                                                              Kind::BackupNameTaken, Kind::ClosedFolder)),
+                         [](const auto& info) { return WriterAndKind(info.param); });
 
-// SIGTERM or SIGINT at any point of an export: the picture is old or new, no
-// temporary file is left, and the signal still ends the program.
-TEST(ExportSignals, LeaveNoTemporaryFile)
+// ------------------------------------------------------------------ signals
+
+// How many file-system calls a complete run makes, from its trace.
+int CallsOfARun(Site& site, const Writer& writer, Kind kind)
 {
-    const ScratchFolder scratch("kavoru-signal");
-    const fs::path folder = scratch / "dossier";
-    const std::string newBytes = NewBytes(folder, kExport);
-    for (const int signal : {SIGTERM, SIGINT})
+    site.Prepare(writer, kind);
+    Launch launch = site.LaunchOf(writer, kind, "");
+    site.Trace(launch);
+    const Ending ending = RunWithShim(launch);
+    EXPECT_TRUE(ending.ExitedWith(0)) << writer.label << " failed without any fault: " << ending.Describe();
+    return static_cast<int>(ReadTrace(site.TraceFile()).size());
+}
+
+// Everything but the target, which may change.
+std::vector<std::string> AllBut(std::vector<std::string> entries, const fs::path& target)
+{
+    entries.erase(std::remove(entries.begin(), entries.end(), target.string()), entries.end());
+    return entries;
+}
+
+class Signals : public ::testing::TestWithParam<std::tuple<const Writer*, Kind>>
+{
+protected:
+    Site site{"kavoru-signal"};
+};
+
+// A signal that ends a program, sent before any of its file-system calls,
+// ends it: held while the file is replaced, then delivered. The file is old
+// or new, never half written, and no temporary file or backup is left.
+TEST_P(Signals, EndTheProgramAndLeaveNothingBehind)
+{
+    const auto [writer, kind] = GetParam();
+    const std::string newBytes = site.NewBytes(*writer, kind);
+    const int calls = CallsOfARun(site, *writer, kind);
+    ASSERT_GE(calls, 4) << "too few calls were recorded to prove anything";
+    site.Prepare(*writer, kind);
+    const std::vector<std::string> entries = AllBut(site.Entries(), site.Target(*writer));
+    for (int call = 1; call <= calls; ++call)
     {
-        for (const Kind kind : {Kind::NewFile, Kind::Replaced})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU})
         {
-            SCOPED_TRACE(std::string(strsignal(signal)) + ", " + Describe(kind));
-            Prepare(folder, kExport, kind);
-            const std::vector<std::string> entries = Entries(folder);
-            for (int call = 1;; ++call)
+            SCOPED_TRACE(std::string("SIG") + ::sigabbrev_np(signal) + " sent before file-system call " +
+                         std::to_string(call) + " of " + std::to_string(calls));
+            site.Prepare(*writer, kind);
+            const std::string plan = "kill:" + std::to_string(call) + ":" + std::to_string(signal);
+            const Ending ending = RunWithShim(site.LaunchOf(*writer, kind, plan));
+            EXPECT_TRUE(!ending.exited && ending.signal == signal)
+                << "the program was not ended by the signal: it " << ending.Describe();
+            const std::string bytes = ReadFile(site.Target(*writer));
+            if (kind != Kind::NewFile || fs::exists(site.Target(*writer)))
             {
-                ASSERT_LE(call, kMostCalls) << "the run never ends";
-                SCOPED_TRACE("signal sent before file-system call " + std::to_string(call));
-                Prepare(folder, kExport, kind);
-                const Ending ending = RunWithShim(
-                    kExport.Arguments(folder),
-                    kExport.Settings("kill:" + std::to_string(call) + ":" + std::to_string(signal)));
-                if (ending.exited)
-                {
-                    EXPECT_EQ(ending.code, 0);
-                    break;
-                }
-                EXPECT_EQ(ending.signal, signal);
-                ExpectOldOrNew(folder, kExport, kind, newBytes);
-                std::vector<std::string> after = Entries(folder);
-                after.erase(std::remove(after.begin(), after.end(), kExport.target), after.end());
-                std::vector<std::string> before = entries;
-                before.erase(std::remove(before.begin(), before.end(), kExport.target), before.end());
-                EXPECT_EQ(after, before) << "a temporary file was left";
-                if (HasFailure())
-                    return;
+                EXPECT_TRUE(bytes == newBytes || (kind != Kind::NewFile && bytes == kOldBytes))
+                    << "the file holds neither its old bytes nor its new ones: " << bytes.size() << " bytes";
             }
+            if (HardLinked(kind))
+            {
+                EXPECT_EQ(ReadFile(site.Folder() / "autre-nom"), bytes) << "the file's other name parted from it";
+            }
+            EXPECT_EQ(AllBut(site.Entries(), site.Target(*writer)), entries) << "a file was left behind";
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveAndExport, Signals,
+                         ::testing::Combine(::testing::Values(&kSave, &kExport),
+                                            ::testing::Values(Kind::NewFile, Kind::Replaced, Kind::InPlace)),
+                         [](const auto& info) { return WriterAndKind(info.param); });
+
+// ------------------------------------------------- limits, short writes, reads
+
+// Past a file-size limit the write fails, as a full disk would make it: the
+// program says so with its ordinary failure status instead of dying by
+// SIGXFSZ, and the old file stays, with nothing left beside it.
+TEST(FileSizeLimit, IsAnOrdinaryFailure)
+{
+    Site site("kavoru-limit");
+    for (const Writer* writer : {&kSave, &kExport})
+    {
+        const std::string newBytes = site.NewBytes(*writer);
+        for (const Kind kind : {Kind::NewFile, Kind::Replaced, Kind::InPlace})
+        {
+            SCOPED_TRACE(std::string(writer->label) + ", " + KindName(kind));
+            site.Prepare(*writer, kind);
+            const std::vector<std::string> entries = site.Entries();
+            const std::string before = ReadFile(site.Target(*writer));
+            Launch launch = site.LaunchOf(*writer, kind, "");
+            launch.fileSize = newBytes.size() / 2;
+            const Ending ending = RunWithShim(launch);
+            EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+            EXPECT_EQ(ReadFile(site.Target(*writer)), before) << "the old file was changed";
+            EXPECT_EQ(site.Entries(), entries) << "a file was left behind, or the file removed";
+        }
+    }
+}
+
+// The indices, among a run's calls named `name`, of those on `path` (from 1,
+// as the shim counts them).
+std::vector<int> CallsOn(const std::vector<Call>& calls, const std::string& name, const std::string& path)
+{
+    std::vector<int> found;
+    int seen = 0;
+    for (const Call& call : calls)
+    {
+        if (call.name != name)
+            continue;
+        ++seen;
+        if (path.empty() || call.path == path)
+            found.push_back(seen);
+    }
+    return found;
+}
+
+// A write that writes only part of what it was given (a pipe, a signal)
+// is taken up where it stopped: whichever write is cut short, the file, or
+// the standard output, holds exactly the bytes that a run with whole writes
+// gives.
+TEST(ShortWrites, AreTakenUpWhereTheyStopped)
+{
+    constexpr int kCutTo = 7; // bytes that the cut write writes
+    struct Case
+    {
+        const Writer* writer;
+        Kind kind;
+        bool toStandardOutput;
+    };
+    const Case cases[] = {
+        {&kSave, Kind::NewFile, false},   {&kSave, Kind::Replaced, false},   {&kSave, Kind::InPlace, false},
+        {&kExport, Kind::NewFile, false}, {&kExport, Kind::InPlace, false}, {&kExport, Kind::NewFile, true},
+    };
+    Site site("kavoru-short");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.writer->label) + ", " + KindName(c.kind) +
+                     (c.toStandardOutput ? ", to standard output" : ""));
+        const fs::path out = site.Folder().parent_path() / "sortie";
+        const auto launchOf = [&](const std::string& plan) {
+            Launch launch = site.LaunchOf(*c.writer, c.kind, plan);
+            if (c.toStandardOutput)
+            {
+                launch.arguments.back() = "-";
+                launch.out = out.string();
+            }
+            return launch;
+        };
+        const fs::path written = c.toStandardOutput ? out : site.Target(*c.writer);
+        site.Prepare(*c.writer, c.kind);
+        Launch traced = launchOf("");
+        site.Trace(traced);
+        ASSERT_TRUE(RunWithShim(traced).ExitedWith(0));
+        const std::string whole = ReadFile(written);
+        ASSERT_GT(whole.size(), static_cast<std::size_t>(kCutTo));
+        const std::vector<Call> calls = ReadTrace(site.TraceFile());
+        const int writes = static_cast<int>(CallsOn(calls, "write", "").size());
+        ASSERT_GE(writes, 1);
+        int cut = 0;
+        for (int write = 1; write <= writes; ++write)
+        {
+            SCOPED_TRACE("write " + std::to_string(write) + " of " + std::to_string(writes) + " cut to " +
+                         std::to_string(kCutTo) + " bytes");
+            site.Prepare(*c.writer, c.kind);
+            const std::vector<std::string> entries = AllBut(site.Entries(), site.Target(*c.writer));
+            const Ending ending =
+                RunWithShim(launchOf("shortwrite:" + std::to_string(write) + ":" + std::to_string(kCutTo)));
+            // The save helper adds 2 to its status when the shim did cut a write.
+            ASSERT_TRUE(ending.ExitedWith(0) || (c.writer == &kSave && ending.ExitedWith(2))) << ending.Describe();
+            cut += ending.code == 2;
+            EXPECT_EQ(ReadFile(written), whole) << "the bytes written are not those of a run with whole writes";
+            if (!c.toStandardOutput)
+            {
+                EXPECT_EQ(AllBut(site.Entries(), site.Target(*c.writer)), entries) << "a file was left behind";
+            }
+        }
+        if (c.writer == &kSave)
+        {
+            EXPECT_GE(cut, 1) << "no write was cut short";
+        }
+    }
+}
+
+// A drawing larger than the reader's buffer, so that it takes several reads,
+// with white space where the format allows it: before the count and between
+// values. The buffer's bounds (8192 bytes) fall inside numbers.
+std::string LargeDrawing()
+{
+    const std::string head = "1\n20 ";
+    std::string text = std::string(8192 - head.size() - 1, ' ') + head + "120 60 \n\nrouge\n";
+    text += std::string(2 * 8192 - text.size() - 2, ' ') + "-150 -100 50 -100 -50 100 \n220 30 30 \n3 \n\n";
+    return text;
+}
+
+// A read of the drawing that fails is no end of the file: whichever read
+// fails, the drawing is refused, and nothing is written.
+TEST(ReadErrors, RefuseTheDrawing)
+{
+    constexpr int kEio = 5;
+    Site site("kavoru-read");
+    const std::string drawing = LargeDrawing();
+    ASSERT_GT(drawing.size(), 2u * 8192);
+    for (const Writer* writer : {&kSave, &kExport})
+    {
+        SCOPED_TRACE(writer->label);
+        const auto launchOf = [&](const std::string& plan) {
+            Launch launch = site.LaunchOf(*writer, Kind::NewFile, plan);
+            if (writer->armsItself)
+                launch.arguments.insert(launch.arguments.begin() + 1, "--arm-first");
+            return launch;
+        };
+        site.Prepare(*writer, Kind::NewFile, drawing);
+        Launch traced = launchOf("");
+        site.Trace(traced);
+        const Ending clean = RunWithShim(traced);
+        ASSERT_TRUE(clean.ExitedWith(0)) << "the large drawing is not read without faults: it " << clean.Describe();
+        const std::vector<int> reads = CallsOn(ReadTrace(site.TraceFile()), "read", site.Source().string());
+        ASSERT_GE(reads.size(), 3u) << "the drawing is read in fewer reads than its size takes";
+        for (const int read : reads)
+        {
+            SCOPED_TRACE("read " + std::to_string(read) + " fails with EIO");
+            site.Prepare(*writer, Kind::NewFile, drawing);
+            const std::vector<std::string> entries = site.Entries();
+            const Ending ending = RunWithShim(launchOf("read:" + std::to_string(read) + ":" + std::to_string(kEio)));
+            EXPECT_TRUE(ending.ExitedWith(writer->cannotLoad))
+                << "the drawing is not refused: it " << ending.Describe();
+            EXPECT_EQ(site.Entries(), entries) << "something was written";
         }
     }
 }

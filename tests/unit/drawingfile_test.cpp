@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 #include "drawingprinter.h"
+#include "runner.h"
+#include "safefile/safefile.h"
 #include "scratchfolder.h"
 
 namespace
@@ -37,6 +39,7 @@ using namespace std::string_literals; // for texts that hold a NUL byte
 using drawingfile::Drawing;
 using drawingfile::LoadResult;
 using drawingfile::TriangleData;
+using safefile::Problem;
 
 // ------------------------------------------------------------ sample drawings
 
@@ -703,23 +706,26 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
         const char* label;
         std::string path;
         Drawing drawing;
+        Problem problem;
     };
     const Case cases[] = {
-        {"parent path is a regular file", PathOf("ancien.tri/nouveau.tri"), Prefilled()},
-        {"missing folder", PathOf("absent/nouveau.tri"), Prefilled()},
-        {"folder as the target", PathOf("dossier.tri"), Prefilled()},
-        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled()},
-        {"link to a folder", PathOf("vers_dossier.tri"), Prefilled()},
-        {"loop of links", PathOf("boucle_a.tri"), Prefilled()},
-        {"link through a regular file", PathOf("sous_fichier.tri"), Prefilled()},
-        {"empty path", "", Prefilled()},
-        {"more than ten triangles", PathOf("ancien.tri"), tooMany},
+        {"parent path is a regular file", PathOf("ancien.tri/nouveau.tri"), Prefilled(), Problem::NotAFolder},
+        {"missing folder", PathOf("absent/nouveau.tri"), Prefilled(), Problem::FolderMissing},
+        {"folder as the target", PathOf("dossier.tri"), Prefilled(), Problem::IsFolder},
+        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled(), Problem::IsFolder},
+        {"link to a folder", PathOf("vers_dossier.tri"), Prefilled(), Problem::IsFolder},
+        {"loop of links", PathOf("boucle_a.tri"), Prefilled(), Problem::TooManyLinks},
+        {"link through a regular file", PathOf("sous_fichier.tri"), Prefilled(), Problem::NotAFolder},
+        {"empty path", "", Prefilled(), Problem::Missing},
+        {"more than ten triangles", PathOf("ancien.tri"), tooMany, Problem::Other},
     };
     const auto before = Snapshot();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        EXPECT_FALSE(drawingfile::Save(c.path, c.drawing));
+        const safefile::Result result = drawingfile::Save(c.path, c.drawing);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.GetProblem(), c.problem);
         EXPECT_EQ(Snapshot(), before);
     }
 }
@@ -752,17 +758,23 @@ int InChild(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
-// Load run under that watchdog: its result, and in `drawing` what it left
-// there; otherwise the child's status as above, or 100 when it sent nothing.
-int LoadInChild(const std::string& path, Drawing& drawing)
+// Load run under that watchdog, as the user 65534 when `asNobody` (under
+// root): its result, and in `drawing` and `details` what it left there;
+// otherwise the child's status as above, 100 when it sent nothing, or 102
+// when it could not become that user.
+int LoadInChild(const std::string& path, Drawing& drawing, drawingfile::LoadDetails& details, bool asNobody = false)
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return -1;
     const int status = InChild([&] {
         ::close(pipeEnds[0]);
-        const int result = static_cast<int>(drawingfile::Load(path, drawing));
-        const std::string text = ToText(drawing);
+        if (asNobody && !runner::BecomeOrdinaryUser())
+            return 102;
+        const int result = static_cast<int>(drawingfile::Load(path, drawing, &details));
+        const std::string text = std::to_string(static_cast<int>(details.problem)) + ' ' +
+                                 std::to_string(details.file.device) + ' ' + std::to_string(details.file.inode) +
+                                 '\n' + ToText(drawing);
         const bool sent = ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         return sent ? result : 100;
     });
@@ -774,13 +786,31 @@ int LoadInChild(const std::string& path, Drawing& drawing)
     ::close(pipeEnds[0]);
     if (status < 0 || status > 100)
         return status;
-    return FromText(text, drawing) ? status : 100;
+    std::istringstream sent(text);
+    int problem = 0;
+    if (!(sent >> problem >> details.file.device >> details.file.inode) || sent.get() != '\n')
+        return 100;
+    details.problem = static_cast<Problem>(problem);
+    return FromText(text.substr(static_cast<std::size_t>(sent.tellg())), drawing) ? status : 100;
+}
+
+// What a name leads to, links followed.
+safefile::FileId IdOf(const std::string& path)
+{
+    struct stat status{};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path << ": " << std::strerror(errno);
+    return safefile::FileId::Of(status);
 }
 
 TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
 {
+    // The user 65534 that reads in a child under root must reach the files.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     WriteFile("bon.tri", kTwoTrianglesText);
+    fs::create_symlink("bon.tri", dir_ / "vers_bon.tri");
     WriteFile("mauvais.tri", "2\n50 50 200 \n\nTriangle_1\n");
+    WriteFile("illisible.tri", kTwoTrianglesText);
+    ASSERT_EQ(::chmod(PathOf("illisible.tri").c_str(), 0), 0);
     fs::create_directories(dir_ / "dossier.tri");
     fs::create_symlink("absent.tri", dir_ / "lien_mort.tri");
     // Nothing ever writes to it: opening it to read, or reading it, would wait.
@@ -791,24 +821,40 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
         const char* label;
         std::string path;
         LoadResult expected;
+        Problem problem;
+        bool asNobody = false;
     };
     const Case cases[] = {
-        {"a drawing", PathOf("bon.tri"), LoadResult::Ok},
-        {"a truncated drawing", PathOf("mauvais.tri"), LoadResult::Malformed},
-        {"missing file", PathOf("absent.tri"), LoadResult::CannotOpen},
-        {"a folder", PathOf("dossier.tri"), LoadResult::CannotOpen},
-        {"a FIFO", PathOf("tube.tri"), LoadResult::CannotOpen},
-        {"link to a FIFO", PathOf("vers_tube.tri"), LoadResult::CannotOpen},
-        {"parent path is a regular file", PathOf("bon.tri/x.tri"), LoadResult::CannotOpen},
-        {"dangling link", PathOf("lien_mort.tri"), LoadResult::CannotOpen},
-        {"empty path", "", LoadResult::CannotOpen},
+        {"a drawing", PathOf("bon.tri"), LoadResult::Ok, Problem::NoProblem},
+        {"a link to a drawing", PathOf("vers_bon.tri"), LoadResult::Ok, Problem::NoProblem},
+        {"a truncated drawing", PathOf("mauvais.tri"), LoadResult::Malformed, Problem::NoProblem},
+        {"missing file", PathOf("absent.tri"), LoadResult::CannotOpen, Problem::Missing},
+        {"a folder", PathOf("dossier.tri"), LoadResult::CannotOpen, Problem::IsFolder},
+        {"a FIFO", PathOf("tube.tri"), LoadResult::CannotOpen, Problem::SpecialFile},
+        {"link to a FIFO", PathOf("vers_tube.tri"), LoadResult::CannotOpen, Problem::SpecialFile},
+        {"a device", "/dev/null", LoadResult::CannotOpen, Problem::SpecialFile},
+        // Reading, there is simply no such file.
+        {"parent path is a regular file", PathOf("bon.tri/x.tri"), LoadResult::CannotOpen, Problem::Missing},
+        {"dangling link", PathOf("lien_mort.tri"), LoadResult::CannotOpen, Problem::Missing},
+        {"empty path", "", LoadResult::CannotOpen, Problem::Missing},
+        {"a file that the user may not read", PathOf("illisible.tri"), LoadResult::CannotOpen,
+         Problem::NoRightToRead, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         Drawing read = Prefilled();
-        EXPECT_EQ(LoadInChild(c.path, read), static_cast<int>(c.expected)) << "-1: it waited until the alarm";
+        drawingfile::LoadDetails details;
+        EXPECT_EQ(LoadInChild(c.path, read, details, c.asNobody), static_cast<int>(c.expected))
+            << "-1: it waited until the alarm";
+        EXPECT_EQ(details.problem, c.problem);
         EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
+        // The file read is known by its identity, so that a picture is never
+        // written over it.
+        if (c.expected == LoadResult::Ok)
+        {
+            EXPECT_TRUE(details.file == IdOf(PathOf("bon.tri")));
+        }
     }
 }
 

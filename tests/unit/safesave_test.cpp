@@ -1,6 +1,8 @@
 // Saving over a file keeps what the file is: its owner, group, mode, extended
 // attributes and other names. A file the user may not write is refused, and no
-// failure loses the old file or leaves a temporary one behind.
+// failure loses the old file or leaves a temporary one behind. Every refusal
+// says why, and in shared folders such as /tmp the traps that another user
+// can set there are refused whatever the machine's settings.
 //
 // Under root, which ignores permissions, the cases about them run in a forked
 // child that becomes the unprivileged user 65534; an ordinary runner runs
@@ -11,6 +13,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "runner.h"
+#include "safefile/safefile.h"
 #include "scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +35,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -47,6 +52,7 @@ namespace
 
 namespace fs = std::filesystem;
 using drawingfile::Drawing;
+using safefile::Problem;
 
 // In the tables, kNobody and kNogroup stand for the ordinary user whom the
 // permission cases are about, and their group (runner::OrdinaryUser()).
@@ -178,21 +184,49 @@ struct ChildSetup
 {
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    // "NAME=value" to set in the child's environment, or "NAME" to remove.
+    std::vector<std::string> environment{};
+    // The group that the user 65534 takes under root.
+    gid_t group = kNogroup;
 };
 
-// Exit statuses of the forked child.
+// Exit statuses of the save helper, and of a forked child that saved.
 constexpr int kSaved = 0;
 constexpr int kRefused = 1;
 constexpr int kNoFileSizeLimit = 10;
 constexpr int kCannotBecomeNobody = 11;
+constexpr int kNoEnvironment = 12;
 
-// Runs Save in a forked child, so that the user and the limits it takes leave
-// the test runner alone.
+// A forked child whose save was refused ends with this status, so that the
+// parent sees why.
+int RefusedWith(Problem problem)
+{
+    return 100 + static_cast<int>(problem);
+}
+
+int StatusOf(const safefile::Result& result)
+{
+    return result ? kSaved : RefusedWith(result.GetProblem());
+}
+
+// Runs Save in a forked child, so that the user, the limits and the
+// environment it takes leave the test runner alone. An alarm ends a child
+// whose save waits (on a FIFO): 128 + SIGALRM.
 int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& setup)
 {
     const pid_t pid = ::fork();
     if (pid == 0)
     {
+        ::alarm(10);
+        for (const std::string& variable : setup.environment)
+        {
+            const std::size_t equals = variable.find('=');
+            const int done = equals == std::string::npos
+                                 ? ::unsetenv(variable.c_str())
+                                 : ::setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
+            if (done != 0)
+                ::_exit(kNoEnvironment);
+        }
         if (setup.fileSizeLimit != RLIM_INFINITY)
         {
             // Writing past the limit then fails with EFBIG instead of
@@ -202,9 +236,10 @@ int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& 
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(kNoFileSizeLimit);
         }
-        if (setup.asNobody && !runner::BecomeOrdinaryUser())
+        if (setup.asNobody && runner::IsRoot() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(setup.group) != 0 || ::setuid(kNobody) != 0))
             ::_exit(kCannotBecomeNobody);
-        ::_exit(drawingfile::Save(path.string(), drawing) ? kSaved : kRefused);
+        ::_exit(StatusOf(drawingfile::Save(path.string(), drawing)));
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
@@ -237,21 +272,37 @@ int SaveWithInjectedFailure(const fs::path& source, const fs::path& target, cons
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// A scratch folder that every user may work in, removed with its contents.
+// A scratch folder that every user may work in, removed with its contents,
+// and a state folder of the test's own, where backups go when a file's folder
+// takes no new file: never the runner's home.
 class SafeSave : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(state_.c_str(), 0777), 0);
+        if (const char* old = std::getenv("XDG_STATE_HOME"))
+            oldStateHome_ = old;
+        ASSERT_EQ(::setenv("XDG_STATE_HOME", state_.c_str(), 1), 0);
+    }
     void TearDown() override
     {
+        if (oldStateHome_.empty())
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", oldStateHome_.c_str(), 1);
         for (const std::string& mountPoint : mounted_)
             ::umount2(mountPoint.c_str(), MNT_DETACH);
         // An ordinary runner must open up the folders that a case closed.
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
+        for (const fs::path& top : {dir_, state_})
         {
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-                ::chmod(entry.path().c_str(), 0755);
+            std::error_code ignored;
+            for (const auto& entry : fs::recursive_directory_iterator(top, ignored))
+            {
+                if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+                    ::chmod(entry.path().c_str(), 0755);
+            }
         }
     }
 
@@ -270,10 +321,35 @@ protected:
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << std::strerror(errno);
     }
 
+    // A folder, its owner and mode: give it its mode once its files are put.
+    void Folder(const fs::path& path, uid_t uid, gid_t gid, mode_t mode = 0777) const
+    {
+        uid = uid == kNobody ? runner::OrdinaryUser() : uid;
+        gid = gid == kNogroup ? runner::OrdinaryGroup() : gid;
+        fs::create_directories(path);
+        ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path << ": " << std::strerror(errno);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
+    }
+
     const ScratchFolder scratch_{"safesave"};
     const fs::path dir_ = scratch_.Path();
+    const ScratchFolder stateScratch_{"safesave-etat"};
+    const fs::path state_ = stateScratch_.Path();
+    std::string oldStateHome_;
     std::vector<std::string> mounted_;
 };
+
+// The files below a folder, folders left out: a backup left behind shows.
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(folder))
+    {
+        if (!fs::is_directory(fs::symlink_status(folder / name)))
+            names.push_back(name);
+    }
+    return names;
+}
 
 TEST_F(SafeSave, RootKeepsOwnerGroupAndModeAndStillReplacesTheFileWhole)
 {
@@ -343,17 +419,20 @@ TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
         mode_t mode;
         mode_t folderMode;
         Outcome outcome;
+        Problem problem = Problem::NoProblem; // when refused
     };
     const Case cases[] = {
-        {"own read-only file in a writable folder", kNobody, kNogroup, 0444, 0777, Refused},
-        {"another user's file that the user may only read", kOtherUser, kOtherGroup, 0644, 0777, Refused},
+        {"own read-only file in a writable folder", kNobody, kNogroup, 0444, 0777, Refused, Problem::NoRightToWrite},
+        {"another user's file that the user may only read", kOtherUser, kOtherGroup, 0644, 0777, Refused,
+         Problem::NoRightToWrite},
         {"own file in a folder that the user may not write", kNobody, kNogroup, 0644, 0555, RewrittenInPlace},
         {"another user's file that the user's group may write", kOtherUser, kNogroup, 0664, 0777, RewrittenInPlace},
         {"own file of a group the user is not in", kNobody, 0, 0664, 0777, RewrittenInPlace},
         {"own file of the user's group, setgid", kNobody, kNogroup, 02660, 0777, Replaced},
         {"own file that the user may write but not read", kNobody, kNogroup, 0200, 0777, Replaced},
         // Rewriting in place needs the old bytes, to put them back on failure.
-        {"unreadable file in a folder that the user may not write", kNobody, kNogroup, 0200, 0555, Refused},
+        {"unreadable file in a folder that the user may not write", kNobody, kNogroup, 0200, 0555, Refused,
+         Problem::NoRightToRead},
     };
     int number = 0;
     std::string needRoot;
@@ -376,7 +455,7 @@ TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
         const FileState after = StateOf(target);
         if (c.outcome == Refused)
         {
-            EXPECT_EQ(status, kRefused);
+            EXPECT_EQ(status, RefusedWith(c.problem));
             EXPECT_EQ(after, before);
         }
         else
@@ -387,6 +466,7 @@ TEST_F(SafeSave, AnOrdinaryUserWritesWhatTheyMayAndIsRefusedTheRest)
             EXPECT_EQ(after.inode == before.inode, c.outcome == RewrittenInPlace);
         }
         EXPECT_EQ(Entries(PathOf(folder)), std::vector<std::string>{"dessin.tri"});
+        EXPECT_EQ(FilesIn(state_), std::vector<std::string>{}) << "a backup was left behind";
     }
     if (!needRoot.empty())
         GTEST_SKIP() << "needs root: " << needRoot;
@@ -439,8 +519,9 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
         const char* label;
         std::string folder;
         rlim_t fileSizeLimit;
+        Problem problem;
     };
-    std::vector<Disk> disks = {{"a file size limit", "limite", 8192}};
+    std::vector<Disk> disks = {{"a file size limit", "limite", 8192, Problem::FileTooLarge}};
     // A real full file system, which only root may mount; the file size limit
     // above shows the same fault to anyone.
     fs::create_directories(dir_ / "petit");
@@ -449,7 +530,7 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
         ASSERT_EQ(::mount("tmpfs", PathOf("petit").c_str(), "tmpfs", 0, "size=8k,mode=0777"), 0)
             << std::strerror(errno);
         mounted_.push_back(PathOf("petit").string());
-        disks.push_back({"an 8 KiB tmpfs", "petit", RLIM_INFINITY});
+        disks.push_back({"an 8 KiB tmpfs", "petit", RLIM_INFINITY, Problem::DiskFull});
     }
     const Drawing large = Sample(12000);
     for (const Disk& disk : disks)
@@ -464,7 +545,7 @@ TEST_F(SafeSave, AFullDiskKeepsTheOldFile)
         for (const char* name : {"seul.tri", "lie.tri", "nouveau.tri"})
         {
             SCOPED_TRACE(name);
-            EXPECT_EQ(SaveInChild(folder / name, large, {false, disk.fileSizeLimit}), kRefused);
+            EXPECT_EQ(SaveInChild(folder / name, large, {false, disk.fileSizeLimit}), RefusedWith(disk.problem));
             EXPECT_EQ(Entries(folder), entries);
         }
         for (const char* name : {"seul.tri", "lie.tri", "lien.tri"})
@@ -589,11 +670,11 @@ TEST_F(SafeSave, NeverChangesTheUmaskEvenForAMoment)
     });
     for (int i = 0; i < 200 && changes == 0; ++i)
     {
-        drawingfile::Save(PathOf("neuf.tri").string(), Sample());
+        static_cast<void>(drawingfile::Save(PathOf("neuf.tri").string(), Sample()));
         ::unlink(PathOf("neuf.tri").c_str());
         // Saves that fail early are quicker, so they give more chances.
         for (int k = 0; k < 20; ++k)
-            drawingfile::Save(PathOf("absent/neuf.tri").string(), Sample());
+            static_cast<void>(drawingfile::Save(PathOf("absent/neuf.tri").string(), Sample()));
     }
     done = true;
     watcher.join();
@@ -642,7 +723,8 @@ TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
         ASSERT_EQ(::chown(PathOf(folder).c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
 
-        EXPECT_EQ(drawingfile::Save(link.string(), Sample()), c.followed);
+        EXPECT_EQ(StatusOf(drawingfile::Save(link.string(), Sample())),
+                  c.followed ? kSaved : RefusedWith(Problem::PlantedLink));
         EXPECT_EQ(ReadFile(important), c.followed ? TextOf(Sample()) : kOld);
         EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
         EXPECT_EQ(Entries(PathOf(folder)), std::vector<std::string>{"dessin.tri"});
@@ -673,32 +755,186 @@ TEST_F(SafeSave, NamesOfTheLongestLengthAreSaved)
             fs::create_hard_link(target, PathOf("long/autre.tri"));
         EXPECT_TRUE(drawingfile::Save(target.string(), Sample()));
         EXPECT_EQ(ReadFile(target), TextOf(Sample()));
+        const std::vector<std::string> names =
+            c.hardLinked ? std::vector<std::string>{"autre.tri", longest} : std::vector<std::string>{longest};
+        EXPECT_EQ(Entries(PathOf("long")), names);
+        EXPECT_EQ(FilesIn(state_), std::vector<std::string>{}) << "a backup was left behind";
     }
 }
 
-// Only a regular file is saved over: a FIFO (or a device) put in the file's
-// place is refused at once, without blocking, and left as it is.
-TEST_F(SafeSave, AFifoIsRefusedAndKept)
+// Only a regular file is saved over: a FIFO or a device in the file's place,
+// or at the end of a link, is refused without being opened (opening a FIFO
+// to write waits for a reader; a device acts on being opened) and left as it
+// is.
+TEST_F(SafeSave, SpecialFilesAreRefusedWithoutBeingOpened)
 {
     const fs::path fifo = PathOf("tube.tri");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_FALSE(drawingfile::Save(fifo.string(), Sample()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0) << std::strerror(errno);
+    fs::create_symlink("tube.tri", PathOf("vers_tube.tri"));
+    // Under root a save that wrongly went ahead could replace the machine's
+    // /dev/null, so root gets a null device of its own.
+    fs::path device = "/dev/null";
+    if (runner::IsRoot())
+    {
+        device = PathOf("nul");
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+    }
+    struct stat deviceBefore{};
+    ASSERT_EQ(::stat(device.c_str(), &deviceBefore), 0);
+    fs::create_symlink(device, PathOf("vers_nul.tri"));
+    const auto entries = Entries(dir_);
+
+    const fs::path paths[] = {fifo, PathOf("vers_tube.tri"), device, PathOf("vers_nul.tri")};
+    // No one reads the FIFO: a save that opened it to write would wait until
+    // the child's alarm.
+    for (const fs::path& path : paths)
+        EXPECT_EQ(SaveInChild(path, Sample(), {}), RefusedWith(Problem::SpecialFile)) << path;
+
+    // A reader that was there first: poll reports the FIFO hung up once a
+    // writer has come and gone, so it tells whether the save opened it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    for (const char* name : {"tube.tri", "vers_tube.tri"})
+        EXPECT_EQ(StatusOf(drawingfile::Save(PathOf(name).string(), Sample())), RefusedWith(Problem::SpecialFile));
+    pollfd watch{reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&watch, 1, 0), 0) << "the FIFO was opened to be written";
+    ::close(reader);
+
+    EXPECT_EQ(Entries(dir_), entries);
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"tube.tri"});
+    struct stat deviceAfter{};
+    ASSERT_EQ(::stat(device.c_str(), &deviceAfter), 0);
+    EXPECT_TRUE(S_ISCHR(deviceAfter.st_mode) && deviceAfter.st_rdev == deviceBefore.st_rdev &&
+                deviceAfter.st_ino == deviceBefore.st_ino)
+        << device << " is no longer the device it was";
 }
 
-// A file rewritten in place has its old bytes in "NAME~" while it is
-// rewritten (the crash test shows when); a "NAME~" already there may be the
-// backup of an earlier crash, and is left as it is.
-TEST_F(SafeSave, AnExistingBackupIsLeftAlone)
+// A file rewritten in place has its old bytes in a backup while it is
+// rewritten (the crash test shows when): "NAME~" beside it, or, where its
+// folder takes no new file, in the user's state folder. A backup already
+// there may be that of an earlier crash, and is left as it is; a name too
+// long to take the "~" still gets a backup; none is left behind.
+TEST_F(SafeSave, RewritingInPlaceKeepsAnEarlierBackupAndLeavesNoneOfItsOwn)
 {
-    Put("dessin.tri", FileOwner(), FileGroup(), 0664);
-    fs::create_hard_link(PathOf("dessin.tri"), PathOf("autre.tri"));
-    WriteFile(PathOf("dessin.tri~"), "la sauvegarde d'avant");
-    ASSERT_TRUE(drawingfile::Save(PathOf("dessin.tri").string(), Sample()));
-    EXPECT_EQ(ReadFile(PathOf("autre.tri")), TextOf(Sample()));
-    EXPECT_EQ(ReadFile(PathOf("dessin.tri~")), "la sauvegarde d'avant");
-    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"autre.tri", "dessin.tri", "dessin.tri~"}));
+    struct Case
+    {
+        const char* label;
+        bool hardLinked; // otherwise in a folder that the user may not write
+        std::string name;
+        bool earlierBackup;
+    };
+    const Case cases[] = {
+        {"a hard-linked file whose NAME~ is taken", true, "dessin.tri", true},
+        {"a file in a closed folder whose NAME~ is taken in the state folder", false, "dessin.tri", true},
+        {"a file of the longest name in a closed folder", false, std::string(255, 'n'), false},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string folderName = "cas" + std::to_string(++number);
+        const fs::path folder = PathOf(folderName);
+        const fs::path stateHome = state_ / folderName;
+        const fs::path target = folder / c.name;
+        const fs::path earlier = (c.hardLinked ? folder : stateHome / "kavoru") / (c.name + "~");
+        Folder(folder, kNobody, kNogroup);
+        Folder(stateHome, kNobody, kNogroup, 0755);
+        Put(folderName + "/" + c.name, kNobody, kNogroup, 0644);
+        if (c.hardLinked)
+            fs::create_hard_link(target, folder / "autre.tri");
+        if (c.earlierBackup)
+        {
+            Folder(earlier.parent_path(), kNobody, kNogroup, c.hardLinked ? 0777 : 0700);
+            ASSERT_TRUE(WriteFile(earlier, "la sauvegarde d'avant"));
+            ASSERT_EQ(::chown(earlier.c_str(), runner::OrdinaryUser(), runner::OrdinaryGroup()), 0);
+        }
+        if (!c.hardLinked)
+        {
+            ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        }
+        const auto entries = Entries(folder);
+        const FileState before = StateOf(target);
+
+        const int status =
+            SaveInChild(target, Sample(), {true, RLIM_INFINITY, {"XDG_STATE_HOME=" + stateHome.string()}});
+        ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
+        EXPECT_EQ(status, kSaved);
+        const FileState after = StateOf(target);
+        EXPECT_EQ(after.contents, TextOf(Sample()));
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_TRUE(after.SameAttributes(before)) << "before: " << before << "\nafter:  " << after;
+        EXPECT_EQ(Entries(folder), entries);
+        if (c.earlierBackup)
+        {
+            EXPECT_EQ(ReadFile(earlier), "la sauvegarde d'avant");
+        }
+        const std::vector<std::string> kept = {"kavoru/" + c.name + "~"};
+        EXPECT_EQ(FilesIn(stateHome), c.earlierBackup && !c.hardLinked ? kept : std::vector<std::string>{});
+    }
+}
+
+// Where a file's folder takes no new file, its old bytes are kept in
+// $XDG_STATE_HOME/kavoru, or ~/.local/state/kavoru, made for the user alone;
+// where neither takes a backup, the file is not rewritten at all.
+TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritten)
+{
+    struct Case
+    {
+        const char* label;
+        const char* stateHome; // "open", "closed", or nullptr for unset
+        const char* home;
+        bool saved;
+        const char* backups; // below the open folder
+    };
+    const Case cases[] = {
+        {"$XDG_STATE_HOME", "open", "closed", true, "kavoru"},
+        {"~/.local/state, with no XDG_STATE_HOME", nullptr, "open", true, ".local/state/kavoru"},
+        {"neither may be written", "closed", "closed", false, nullptr},
+        {"no XDG_STATE_HOME, and a home that may not be written", nullptr, "closed", false, nullptr},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string folderName = "cas" + std::to_string(++number);
+        const fs::path folder = PathOf(folderName);
+        const std::map<std::string, fs::path> places = {{"open", state_ / (folderName + "-ouvert")},
+                                                        {"closed", state_ / (folderName + "-ferme")}};
+        Folder(places.at("open"), kNobody, kNogroup, 0755);
+        Folder(places.at("closed"), kNobody, kNogroup, 0555);
+        Folder(folder, kNobody, kNogroup);
+        Put(folderName + "/dessin.tri", kNobody, kNogroup, 0644);
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        const fs::path target = folder / "dessin.tri";
+        const FileState before = StateOf(target);
+        ChildSetup setup{true};
+        setup.environment = {c.stateHome != nullptr ? "XDG_STATE_HOME=" + places.at(c.stateHome).string()
+                                                    : "XDG_STATE_HOME",
+                             "HOME=" + places.at(c.home).string()};
+
+        const int status = SaveInChild(target, Sample(), setup);
+        ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
+        if (c.saved)
+        {
+            EXPECT_EQ(status, kSaved);
+            const FileState after = StateOf(target);
+            EXPECT_EQ(after.contents, TextOf(Sample()));
+            EXPECT_EQ(after.inode, before.inode);
+            const fs::path backups = places.at("open") / c.backups;
+            struct stat made{};
+            ASSERT_EQ(::stat(backups.c_str(), &made), 0) << backups << ": " << std::strerror(errno);
+            EXPECT_EQ(made.st_mode & 07777u, 0700u) << "the backups of a user's files are theirs alone";
+            EXPECT_EQ(made.st_uid, runner::OrdinaryUser());
+        }
+        else
+        {
+            EXPECT_EQ(status, RefusedWith(Problem::NoBackup));
+            EXPECT_EQ(StateOf(target), before);
+        }
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"dessin.tri"});
+        EXPECT_EQ(FilesIn(places.at("open")), std::vector<std::string>{}) << "a backup was left behind";
+        EXPECT_EQ(Entries(places.at("closed")), std::vector<std::string>{});
+    }
 }
 
 // A new file gets what any new file of its folder gets from a program that
@@ -722,7 +958,7 @@ TEST_F(SafeSave, ANewFileGetsTheModeOfTheUmaskOrTheFoldersDefaultAcl)
         const fs::path saved = PathOf(std::string(c.folder) + "/neuf.tri");
         const fs::path model = PathOf(std::string(c.folder) + "/modele");
         const mode_t old = ::umask(c.umask);
-        const bool done = drawingfile::Save(saved.string(), Sample());
+        const bool done = static_cast<bool>(drawingfile::Save(saved.string(), Sample()));
         ::close(::open(model.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
         ::umask(old);
         ASSERT_TRUE(done);
@@ -731,6 +967,300 @@ TEST_F(SafeSave, ANewFileGetsTheModeOfTheUmaskOrTheFoldersDefaultAcl)
         fs::remove(saved);
         fs::remove(model);
     }
+}
+
+// Who saves, in the cases about shared folders: the runner itself, in the
+// test's process, or the user 65534 in a forked child (of `group`, under
+// root).
+enum class Saver
+{
+    Runner,
+    Nobody,
+};
+
+int SaveAs(Saver saver, const fs::path& path, const Drawing& drawing, gid_t group = kNogroup)
+{
+    if (saver == Saver::Runner)
+        return StatusOf(drawingfile::Save(path.string(), drawing));
+    return SaveInChild(path, drawing, {true, RLIM_INFINITY, {}, group});
+}
+
+// The kernel's rule against files planted in shared folders
+// (protected_regular=2), kept whatever the machine's setting, and for root
+// too as the kernel does: in a sticky folder that others may write, world or
+// group, a file owned by neither the user nor the folder's owner is left
+// alone, so that no one makes another user write into a file of their
+// choosing.
+TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAlone)
+{
+    SKIP_UNLESS_ROOT("the files and folders belong to other users");
+    struct Case
+    {
+        const char* label;
+        mode_t folderMode;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        uid_t fileOwner; // the file's group is the same number
+        Saver saver;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"world-writable", 01777, 0, 0, kOtherUser, Saver::Nobody, false},
+        {"world-writable, saved by root", 01777, 0, 0, kOtherUser, Saver::Runner, false},
+        {"group-writable", 01770, 0, kNogroup, kOtherUser, Saver::Nobody, false},
+        {"group-writable, saved by root", 01770, 0, kNogroup, kOtherUser, Saver::Runner, false},
+        {"root's file in another user's shared folder", 01777, kOtherUser, kOtherGroup, 0, Saver::Nobody, false},
+        {"the user's own file", 01777, 0, 0, kNobody, Saver::Nobody, true},
+        {"the folder owner's file", 01777, kOtherUser, kOtherGroup, kOtherUser, Saver::Nobody, true},
+        {"a sticky folder that others may not write", 01755, 0, 0, kOtherUser, Saver::Nobody, true},
+        {"a world-writable folder that is not sticky", 0777, 0, 0, kOtherUser, Saver::Nobody, true},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string folderName = "x" + std::to_string(++number);
+        Folder(PathOf(folderName), c.folderOwner, c.folderGroup);
+        Put(folderName + "/plan.png", c.fileOwner, c.fileOwner, 0666);
+        ASSERT_EQ(::chmod(PathOf(folderName).c_str(), c.folderMode), 0);
+        const fs::path target = PathOf(folderName + "/plan.png");
+        const FileState before = StateOf(target);
+
+        const int status = SaveAs(c.saver, target, Sample());
+        const FileState after = StateOf(target);
+        if (c.saved)
+        {
+            EXPECT_EQ(status, kSaved);
+            EXPECT_EQ(after.contents, TextOf(Sample()));
+            EXPECT_TRUE(after.SameAttributes(before)) << "before: " << before << "\nafter:  " << after;
+        }
+        else
+        {
+            EXPECT_EQ(status, RefusedWith(Problem::OtherUsersFile));
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(Entries(PathOf(folderName)), std::vector<std::string>{"plan.png"});
+        EXPECT_EQ(FilesIn(state_), std::vector<std::string>{}) << "a backup was left behind";
+    }
+}
+
+// A second name that another user gave a private file in a shared folder is
+// no way into that file: a file with other names is left alone there, even
+// the user's own, even one that root could write.
+TEST_F(SafeSave, AFileWithOtherNamesInASharedFolderIsLeftAlone)
+{
+    struct Case
+    {
+        const char* label;
+        mode_t folderMode;
+        bool folderOfTheUsersGroup;
+        Saver saver;
+    };
+    const Case cases[] = {
+        {"world-writable", 01777, false, Saver::Nobody},
+        {"world-writable, saved by the folder's owner", 01777, false, Saver::Runner},
+        {"group-writable", 01770, true, Saver::Nobody},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string n = std::to_string(++number);
+        // The file and its private folder belong to the one who saves.
+        const uid_t owner = c.saver == Saver::Nobody ? kNobody : ::geteuid();
+        const gid_t group = c.saver == Saver::Nobody ? kNogroup : ::getegid();
+        Put("prive" + n + "/secret.tri", owner, group, 0644);
+        Folder(PathOf("prive" + n), owner, group, 0700);
+        const fs::path shared = PathOf("partage" + n);
+        Folder(shared, ::geteuid(), c.folderOfTheUsersGroup ? kNogroup : ::getegid());
+        fs::create_hard_link(PathOf("prive" + n + "/secret.tri"), shared / "plan.png");
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const FileState before = StateOf(shared / "plan.png");
+
+        EXPECT_EQ(SaveAs(c.saver, shared / "plan.png", Sample()), RefusedWith(Problem::SharedHardLink));
+        EXPECT_EQ(StateOf(PathOf("prive" + n + "/secret.tri")), before);
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"plan.png"});
+    }
+}
+
+// The kernel's rule against planted links holds at every folder of the path,
+// not only at its last name: in a sticky, world-writable folder a link to a
+// folder is followed only when the user or the folder's owner made it. The
+// owners are compared, never the groups.
+TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
+{
+    SKIP_UNLESS_ROOT("the links and folders belong to other users");
+    struct Case
+    {
+        const char* label;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        uid_t linkOwner;
+        gid_t linkGroup;
+        Saver saver;
+        gid_t saverGroup;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, kNogroup, false},
+        {"another user's link, saved by root", 0, 0, kOtherUser, kOtherGroup, Saver::Runner, 0, false},
+        {"the user's own link", 0, 0, kNobody, kNogroup, Saver::Nobody, kNogroup, true},
+        {"the folder owner's link", kOtherUser, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody, kNogroup, true},
+        // The link's group is the folder's and the user's: only its owner
+        // tells that someone else made it.
+        {"another user's link of the folder's and the user's group", 0, kOtherGroup, kOtherUser, kOtherGroup,
+         Saver::Nobody, kOtherGroup, false},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string n = std::to_string(++number);
+        const fs::path shared = PathOf("partage" + n);
+        const fs::path victim = PathOf("victime" + n);
+        Folder(victim, 0, 0, 0777);
+        Folder(shared, c.folderOwner, c.folderGroup, 01777);
+        fs::create_symlink(victim, shared / "d");
+        ASSERT_EQ(::lchown((shared / "d").c_str(), c.linkOwner, c.linkGroup), 0) << std::strerror(errno);
+
+        const int status = SaveAs(c.saver, shared / "d/x.png", Sample(), c.saverGroup);
+        ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
+        if (c.followed)
+        {
+            EXPECT_EQ(status, kSaved);
+            EXPECT_EQ(ReadFile(victim / "x.png"), TextOf(Sample()));
+        }
+        else
+        {
+            EXPECT_EQ(status, RefusedWith(Problem::PlantedLink));
+            EXPECT_EQ(Entries(victim), std::vector<std::string>{});
+        }
+        EXPECT_TRUE(fs::is_symlink(shared / "d"));
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"d"});
+    }
+}
+
+// A path may go through links to folders and to files, relative and
+// absolute, one in a shared folder among them (the user's own): the file at
+// the end is saved, a new one made where the links lead, and every link
+// stays as it was.
+TEST_F(SafeSave, APathThroughSeveralLinksIsSavedThrough)
+{
+    for (const char* folder : {"b", "d", "e", "vrai"})
+        fs::create_directories(PathOf(folder));
+    WriteFile(PathOf("vrai/dessin.tri"), kOld);
+    fs::create_symlink("b", PathOf("a"));
+    fs::create_symlink("../d", PathOf("b/c"));
+    fs::create_symlink("../e/relais.tri", PathOf("d/lien.tri"));
+    fs::create_symlink(PathOf("vrai/dessin.tri"), PathOf("e/relais.tri"));
+    Folder(PathOf("partage"), ::geteuid(), ::getegid(), 01777);
+    fs::create_symlink(PathOf("a"), PathOf("partage/raccourci"));
+    std::map<std::string, fs::path> links;
+    for (const char* link : {"a", "b/c", "d/lien.tri", "e/relais.tri", "partage/raccourci"})
+        links[link] = fs::read_symlink(PathOf(link));
+    auto entries = Entries(dir_);
+
+    std::size_t size = 10;
+    for (const char* path : {"a/c/lien.tri", "partage/raccourci/c/lien.tri"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(StatusOf(drawingfile::Save(PathOf(path).string(), Sample(++size))), kSaved);
+        EXPECT_EQ(ReadFile(PathOf("vrai/dessin.tri")), TextOf(Sample(size)));
+    }
+    EXPECT_EQ(StatusOf(drawingfile::Save(PathOf("partage/raccourci/c/neuf.tri").string(), Sample())), kSaved);
+    EXPECT_EQ(ReadFile(PathOf("d/neuf.tri")), TextOf(Sample()));
+
+    entries.push_back("d/neuf.tri");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(dir_), entries);
+    for (const auto& [link, target] : links)
+        EXPECT_EQ(fs::read_symlink(PathOf(link)), target) << link;
+}
+
+// Each refusal that the path or the user's rights decide names its reason,
+// and nothing is made or changed. (Those about shared folders, FIFOs, full
+// disks and rights over the file itself have tests of their own.)
+TEST_F(SafeSave, ARefusalSaysWhy)
+{
+    Folder(PathOf("ferme"), kNobody, kNogroup, 0555);
+    Put("sans_recherche/dessin.tri", kNobody, kNogroup, 0644);
+    Folder(PathOf("sans_recherche"), kNobody, kNogroup, 0666);
+    const std::string tooLong(256, 'n');
+    fs::create_directories(PathOf("lecture"));
+    if (runner::IsRoot())
+    {
+        ASSERT_EQ(::mount("tmpfs", PathOf("lecture").c_str(), "tmpfs", MS_RDONLY, "size=8k,mode=0777"), 0)
+            << std::strerror(errno);
+        mounted_.push_back(PathOf("lecture").string());
+    }
+    struct Case
+    {
+        const char* label;
+        std::string path;
+        bool asNobody;
+        Problem problem;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a new file in a folder that the user may not write", "ferme/neuf.tri", true, Problem::NoRightInFolder},
+        {"a file in a folder that the user may not search", "sans_recherche/dessin.tri", true,
+         Problem::NoRightInFolder},
+        {"a name of 256 bytes", tooLong, false, Problem::NameTooLong},
+        {"a folder's name of 256 bytes", tooLong + "/dessin.tri", false, Problem::NameTooLong},
+        {"a file system mounted read-only", "lecture/neuf.tri", false, Problem::ReadOnlyFileSystem, true},
+    };
+    std::string needRoot;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        if (c.needsRoot && !runner::IsRoot())
+        {
+            needRoot += needRoot.empty() ? c.label : std::string(", ") + c.label;
+            continue;
+        }
+        const int status = SaveInChild(PathOf(c.path), Sample(), {c.asNobody});
+        ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
+        EXPECT_EQ(status, RefusedWith(c.problem));
+    }
+    // Opened again, so that an ordinary runner can list them.
+    ASSERT_EQ(::chmod(PathOf("sans_recherche").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(PathOf("ferme").c_str(), 0755), 0);
+    EXPECT_EQ(Entries(dir_),
+              (std::vector<std::string>{"ferme", "lecture", "sans_recherche", "sans_recherche/dessin.tri"}));
+    EXPECT_EQ(ReadFile(PathOf("sans_recherche/dessin.tri")), kOld);
+    if (!needRoot.empty())
+        GTEST_SKIP() << "needs root: " << needRoot;
+}
+
+// A picture is never written over the drawing that it shows, whatever name
+// leads to it: Replace refuses the file that `notThis` names before anything
+// changes, and writes any other file as usual.
+TEST_F(SafeSave, TheFileToSpareIsRefusedByAnyName)
+{
+    Put("dessin.tri", FileOwner(), FileGroup(), 0644);
+    fs::create_hard_link(PathOf("dessin.tri"), PathOf("autre_nom.png"));
+    fs::create_symlink("dessin.tri", PathOf("lien.png"));
+    Put("autre.png", FileOwner(), FileGroup(), 0644);
+    struct stat status{};
+    ASSERT_EQ(::stat(PathOf("dessin.tri").c_str(), &status), 0);
+    const safefile::FileId drawing = safefile::FileId::Of(status);
+    const FileState before = StateOf(PathOf("dessin.tri"));
+
+    for (const char* name : {"dessin.tri", "autre_nom.png", "lien.png"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StatusOf(safefile::Replace(PathOf(name).string(), "image", &drawing)),
+                  RefusedWith(Problem::SameAsSource));
+        EXPECT_EQ(StateOf(PathOf("dessin.tri")), before);
+    }
+    for (const char* name : {"autre.png", "neuf.png"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StatusOf(safefile::Replace(PathOf(name).string(), "image", &drawing)), kSaved);
+        EXPECT_EQ(ReadFile(PathOf(name)), "image");
+    }
+    EXPECT_EQ(Entries(dir_),
+              (std::vector<std::string>{"autre.png", "autre_nom.png", "dessin.tri", "lien.png", "neuf.png"}));
 }
 
 } // namespace

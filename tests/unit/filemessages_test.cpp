@@ -1,0 +1,83 @@
+// The words that tell the user why a file was not opened or saved: French,
+// one sentence naming the file first, and nothing of the system's own English
+// messages or error numbers.
+
+#include "filemessages/filemessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using safefile::Problem;
+
+// A path with digits of its own, which the messages may repeat.
+const std::string kPath = "/home/zoé/plans 2024/étage 3.tri";
+
+std::vector<Problem> EveryProblem()
+{
+    std::vector<Problem> problems;
+    for (int value = static_cast<int>(Problem::NoProblem); value <= static_cast<int>(Problem::Other); ++value)
+        problems.push_back(static_cast<Problem>(value));
+    return problems;
+}
+
+// The system's messages for every errno, as the C locale words them.
+std::vector<std::string> SystemMessages()
+{
+    std::vector<std::string> messages;
+    for (int error = 1; error < 134; ++error)
+    {
+        const std::string message = std::strerror(error);
+        if (message.rfind("Unknown error", 0) != 0)
+            messages.push_back(message);
+    }
+    return messages;
+}
+
+TEST(FileMessages, EverySaveRefusalNamesTheFileInFrenchAlone)
+{
+    const std::string first = "Le fichier " + kPath + " n'est pas enregistrable.";
+    const std::vector<std::string> system = SystemMessages();
+    ASSERT_FALSE(system.empty());
+    for (const Problem problem : EveryProblem())
+    {
+        const std::string message = filemessages::SaveRefusal(kPath, problem);
+        SCOPED_TRACE(message);
+        EXPECT_EQ(message.rfind(first, 0), 0u);
+        std::string rest = message.substr(first.size());
+        EXPECT_EQ(rest.find(kPath), std::string::npos) << "the path is named once";
+        EXPECT_EQ(rest.find_first_of("0123456789"), std::string::npos) << "an error number";
+        for (const std::string& english : system)
+            EXPECT_EQ(message.find(english), std::string::npos) << english;
+    }
+}
+
+TEST(FileMessages, OnlyAMissingFileIsSaidToBeNowhere)
+{
+    for (const Problem problem : EveryProblem())
+    {
+        const std::string message = filemessages::OpenRefusal(kPath, problem);
+        SCOPED_TRACE(message);
+        EXPECT_EQ(message.rfind("Le fichier " + kPath + " ", 0), 0u);
+        EXPECT_EQ(message.find("introuvable") != std::string::npos, problem == Problem::Missing);
+    }
+    EXPECT_EQ(filemessages::OpenRefusal(kPath, Problem::Missing), "Le fichier " + kPath + " est introuvable.");
+}
+
+TEST(FileMessages, ReasonsTellWhatTheUserCanDo)
+{
+    EXPECT_EQ(filemessages::SaveRefusal("/media/clé/dessin.tri", Problem::DiskFull),
+              "Le fichier /media/clé/dessin.tri n'est pas enregistrable. Le disque est plein. Libérez de la place "
+              "ou choisissez un autre disque.");
+    EXPECT_EQ(filemessages::SaveRefusal("/usr/dessin.tri", Problem::NoRightInFolder),
+              "Le fichier /usr/dessin.tri n'est pas enregistrable. Vous n'avez pas le droit d'écrire dans ce "
+              "dossier. Choisissez un autre dossier.");
+}
+
+} // namespace
