@@ -945,6 +945,40 @@ TEST(FileSizeLimit, IsAnOrdinaryFailure)
     }
 }
 
+// A file that another program makes at the name while the new file is being
+// written is not replaced blind: it is taken for an existing file, whose
+// owner, group and mode the new bytes keep. A plain rename would give the
+// new file the umask's mode; the planted file's 0604 is no umask's.
+TEST(AFileThatAppearsMeanwhile, IsTakenForAnExistingOne)
+{
+    Site site("kavoru-plant");
+    const mode_t oldUmask = ::umask(022);
+    for (const Writer* writer : {&kSave, &kExport})
+    {
+        SCOPED_TRACE(writer->label);
+        const std::string newBytes = site.NewBytes(*writer);
+        site.Prepare(*writer, Kind::NewFile);
+        const fs::path target = site.Target(*writer);
+        std::vector<std::string> expected = site.Entries();
+        expected.push_back(target.string());
+        std::sort(expected.begin(), expected.end());
+        Launch launch = site.LaunchOf(*writer, Kind::NewFile, "plant:1:" + std::to_string(0604));
+        launch.settings.push_back("KAVORU_PLANT=" + target.string());
+        const Ending ending = RunWithShim(launch);
+        // The save helper adds 2 when the shim did what it was told.
+        EXPECT_TRUE(ending.ExitedWith(writer == &kSave ? 2 : 0)) << "it " << ending.Describe();
+        EXPECT_EQ(ReadFile(target), newBytes);
+        struct stat status{};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0604u) << "the file that appeared was replaced blind, mode 0"
+                                                 << std::oct << (status.st_mode & 07777);
+        std::vector<std::string> after = site.Entries();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, expected) << "a file was left behind";
+    }
+    ::umask(oldUmask);
+}
+
 // The indices, among a run's calls named `name`, of those on `path` (from 1,
 // as the shim counts them).
 std::vector<int> CallsOn(const std::vector<Call>& calls, const std::string& name, const std::string& path)

@@ -13,6 +13,10 @@
 // KAVORU_FAIL="shortwrite:3:7" makes the third write() write no more than 7
 // bytes and return that count, as a pipe or a signal may make it do; the
 // program must go on from where it stopped.
+// KAVORU_FAIL="plant:1:420" creates, just before the first rename of any
+// kind, the file KAVORU_PLANT with mode 420 (0644; the mode is decimal) and a
+// line of its own, as another program making a file at a name that the
+// program found free.
 // KAVORU_TRACE=PATH appends one line per call to PATH, tab-separated: the
 // call, its file descriptor (or -1), its path, its second path, its flags and
 // its mode in octal, and its result. Every path is absolute: a name relative
@@ -80,6 +84,26 @@ bool Planned(const char* call)
     return std::strcmp(plan.call, call) == 0;
 }
 
+// Makes the planted file, through the real calls, which count for nothing.
+bool Plant()
+{
+    static const auto realOpen = Next<int (*)(const char*, int, ...)>("open64");
+    static const auto realClose = Next<int (*)(int)>("close");
+    static const auto realFchmod = Next<int (*)(int, mode_t)>("fchmod");
+    const char* path = std::getenv("KAVORU_PLANT");
+    if (path == nullptr)
+        return false;
+    const int saved = errno;
+    const int fd = realOpen(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(plan.error));
+    const char line[] = "planted\n";
+    const bool made = fd >= 0 && RealWrite(fd, line, sizeof line - 1) == static_cast<ssize_t>(sizeof line - 1) &&
+                      realFchmod(fd, static_cast<mode_t>(plan.error)) == 0;
+    if (fd >= 0)
+        realClose(fd);
+    errno = saved;
+    return made;
+}
+
 // True, with errno set, when this call is the one that must fail; sends the
 // signal first when the plan is a kill.
 bool ShouldFail(const char* call)
@@ -93,6 +117,12 @@ bool ShouldFail(const char* call)
             plan.injected = true;
             ::kill(::getpid(), plan.error);
         }
+        return false;
+    }
+    if (Planned("plant"))
+    {
+        if (std::strcmp(call, "rename") == 0 && ++plan.seen == plan.which)
+            plan.injected = Plant();
         return false;
     }
     if (!Planned(call) || ++plan.seen != plan.which)

@@ -577,7 +577,10 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
     const Case cases[] = {
         {"a new file", {}, {"write", "fsync", "close", "rename"}},
         {"a file of one name, replaced", {"dessin.tri"}, {"write", "fsync", "close", "rename"}},
-        {"a hard-linked file, rewritten in place", {"dessin.tri", "autre.tri"}, {"write", "fsync", "close", "ftruncate", "pread"}},
+        // The backup must be on disk first: failing to rename it into place
+        // refuses the save.
+        {"a hard-linked file, rewritten in place", {"dessin.tri", "autre.tri"},
+         {"write", "fsync", "close", "ftruncate", "pread", "rename"}},
     };
     const struct
     {
