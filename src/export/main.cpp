@@ -30,31 +30,38 @@ constexpr int kLargestSide = 10000;
 const std::string kStandardOutput = "-"; // as IMAGE
 
 const char kHelp[] =
-    "Utilisation : kavoru-export [OPTION]... DESSIN.tri IMAGE\n"
-    "Enregistre l'image d'un dessin de Kavoru telle que Kavoru l'affiche : le fond,\n"
+    "Utilisation\u00a0: kavoru-export [OPTION]... DESSIN.tri IMAGE\n"
+    "Enregistre l'image d'un dessin de Kavoru telle que Kavoru l'affiche\u00a0: le fond,\n"
     "puis chaque triangle, rempli de sa couleur et entouré de noir.\n"
-    "Le format vient de l'extension d'IMAGE : .png, .svg ou .pdf. Avec « - » pour\n"
+    "Le format vient de l'extension d'IMAGE\u00a0: .png, .svg ou .pdf. Avec «\u00a0-\u00a0» pour\n"
     "IMAGE, l'image est écrite sur la sortie standard (en PNG sauf --format).\n"
     "\n"
-    "  -t, --taille=LxH     taille de l'image en pixels, largeur x hauteur ; un seul\n"
+    "  -t, --taille=LxH     taille de l'image en pixels, largeur x hauteur\u00a0; un seul\n"
     "                       nombre N donne N x N (par défaut 500x433, la vue de la\n"
     "                       fenêtre de Kavoru à son ouverture)\n"
     "  -c, --cadrer         cadre les triangles avec une marge au lieu de montrer\n"
-    "                       la vue de la fenêtre ; avec une taille N, l'image prend\n"
+    "                       la vue de la fenêtre\u00a0; avec une taille N, l'image prend\n"
     "                       les proportions des triangles et tient dans N x N\n"
     "  -f, --format=FORMAT  png, svg ou pdf, quelle que soit l'extension d'IMAGE\n"
     "  -h, --help           affiche cette aide et quitte\n"
     "  -V, --version        affiche la version et quitte\n"
     "\n"
-    "Exemples :\n"
+    "Exemples\u00a0:\n"
     "  kavoru-export maison.tri maison.png\n"
     "  kavoru-export --cadrer --taille=256 maison.tri vignette.png\n"
     "\n"
     "Une image existante n'est remplacée qu'une fois la nouvelle complète, et garde\n"
-    "son propriétaire, son groupe, ses droits et ses attributs ; le dessin lui-même\n"
+    "son propriétaire, son groupe, ses droits et ses attributs\u00a0; le dessin lui-même\n"
     "et les fichiers spéciaux sont refusés comme image.\n"
-    "Code de sortie : 0 si l'image est enregistrée, 1 si le dessin est illisible\n"
-    "ou l'image n'est pas enregistrable, 2 si la commande est mal formée.\n";
+    "Un refus en dit la raison sur la sortie d'erreur.\n"
+    "\n"
+    "Code de sortie\u00a0:\n"
+    "  0  l'image est enregistrée\n"
+    "  1  le dessin est introuvable, illisible ou invalide, ou l'image n'est pas\n"
+    "     enregistrable (le dessin lui-même, un fichier spécial, un dossier…)\n"
+    "  2  la commande est mal formée\u00a0: option inconnue, taille ou format\n"
+    "     invalide, nombre d'arguments, ou IMAGE sans extension .png, .svg ou .pdf\n"
+    "     et sans --format (vérifié en premier, avant de lire le dessin)\n";
 
 struct Options
 {
@@ -70,7 +77,7 @@ struct Options
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "kavoru-export : %s\nEssayez « kavoru-export --help ».\n", message.c_str());
+    std::fprintf(stderr, "kavoru-export\u00a0: %s\nPour l'aide\u00a0: kavoru-export --help\n", message.c_str());
     return kExitUsage;
 }
 
@@ -112,7 +119,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
         {
         case 't':
             if (!ParseSize(optarg, options))
-                return UsageError(std::string("taille invalide : ") + optarg +
+                return UsageError(std::string("taille invalide\u00a0: ") + optarg +
                                   " (LxH ou N, de 1 à " + std::to_string(kLargestSide) + " pixels)");
             break;
         case 'c':
@@ -120,7 +127,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
             break;
         case 'f':
             if (!exportimage::FormatFromName(optarg, options.format))
-                return UsageError(std::string("format inconnu : ") + optarg + " (png, svg ou pdf)");
+                return UsageError(std::string("format inconnu\u00a0: ") + optarg + " (png, svg ou pdf)");
             options.formatGiven = true;
             break;
         case 'h':
@@ -132,7 +139,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
         case ':':
             return UsageError(std::string("l'option ") + argv[optind - 1] + " demande une valeur");
         default:
-            return UsageError(std::string("option inconnue : ") + argv[optind - 1]);
+            return UsageError(std::string("option inconnue\u00a0: ") + argv[optind - 1]);
         }
     }
     if (argc - optind != 2)

@@ -28,15 +28,15 @@ std::string Reason(Problem problem)
     case Problem::SpecialFile:
         return "Ce n'est pas un fichier ordinaire.";
     case Problem::SameAsSource:
-        return "C'est le dessin lui-même : son image le remplacerait.";
+        return "C'est le dessin lui-même\u00a0: son image le remplacerait.";
     case Problem::PlantedLink:
-        return "Son chemin passe par un lien symbolique qu'un autre utilisateur a placé dans un dossier partagé ; "
+        return "Son chemin passe par un lien symbolique qu'un autre utilisateur a placé dans un dossier partagé\u00a0; "
                "ce lien n'est pas suivi.";
     case Problem::OtherUsersFile:
-        return "Il appartient à un autre utilisateur, dans un dossier partagé : il n'est pas modifié. "
+        return "Il appartient à un autre utilisateur, dans un dossier partagé\u00a0: il n'est pas modifié. "
                "Choisissez un autre nom.";
     case Problem::SharedHardLink:
-        return "Il porte d'autres noms, dans un dossier partagé : il n'est pas modifié. Choisissez un autre nom.";
+        return "Il porte d'autres noms, dans un dossier partagé\u00a0: il n'est pas modifié. Choisissez un autre nom.";
     case Problem::TooManyLinks:
         return "Son chemin passe par trop de liens symboliques, ou par une boucle de liens.";
     case Problem::NameTooLong:
@@ -50,7 +50,7 @@ std::string Reason(Problem problem)
     case Problem::FileTooLarge:
         return "Il dépasserait la taille de fichier permise.";
     case Problem::NoBackup:
-        return "Son contenu actuel n'a pu être mis de côté nulle part avant d'être réécrit : il n'est pas modifié. "
+        return "Son contenu actuel n'a pu être mis de côté nulle part avant d'être réécrit\u00a0: il n'est pas modifié. "
                "Libérez de la place, ou enregistrez sous un autre nom ou dans un autre dossier.";
     case Problem::ReadError:
         return "Le disque a signalé une erreur de lecture.";

@@ -123,7 +123,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
     }
     if (outcome != 0)
     {
-        std::fprintf(stderr, "Pour l'aide : kavoru --help\n");
+        std::fprintf(stderr, "Pour l'aide\u00a0: kavoru --help\n");
         result.start = false;
         result.status = 2;
         return result;

@@ -39,29 +39,25 @@ bool BackendAllowed(const char* backend)
            list.find(",*,") != std::string::npos;
 }
 
-// Why GTK found no display, in the user's words: the variable that names
-// none, or the display that does not answer.
+// Why GTK found no display, in the user's words, in one line. The OpenGL
+// canvas draws through GLX, so Kavoru needs an X11 display, which a Wayland
+// session gives through XWayland: a Wayland display alone is not enough,
+// however well it answers.
 std::string NoDisplayMessage()
 {
-    bool x11 = BackendAllowed("x11");
-    bool wayland = BackendAllowed("wayland");
-    if (!x11 && !wayland)
-        x11 = wayland = true;
-    const char* display = x11 ? Variable("DISPLAY") : nullptr;
-    const char* waylandDisplay = wayland ? Variable("WAYLAND_DISPLAY") : nullptr;
+    const char* display = Variable("DISPLAY");
+    const char* waylandDisplay = Variable("WAYLAND_DISPLAY");
     std::string why;
-    if (display && waylandDisplay)
-        why = std::string("ni l'affichage DISPLAY=") + display + " ni WAYLAND_DISPLAY=" +
-              waylandDisplay + " ne répond";
+    if (!BackendAllowed("x11"))
+        why = std::string("GDK_BACKEND=") + Variable("GDK_BACKEND") + " n'autorise pas X11";
     else if (display)
         why = std::string("l'affichage DISPLAY=") + display + " ne répond pas";
     else if (waylandDisplay)
-        why = std::string("l'affichage WAYLAND_DISPLAY=") + waylandDisplay + " ne répond pas";
-    else if (x11 && wayland)
-        why = "la variable DISPLAY (ou WAYLAND_DISPLAY) n'est pas définie";
+        why = std::string("la variable DISPLAY n'est pas définie, et l'affichage Wayland WAYLAND_DISPLAY=") +
+              waylandDisplay + " seul ne suffit pas";
     else
-        why = std::string("la variable ") + (x11 ? "DISPLAY" : "WAYLAND_DISPLAY") + " n'est pas définie";
-    return "Kavoru a besoin d'un affichage graphique : " + why + ".\n";
+        why = "la variable DISPLAY n'est pas définie";
+    return "Kavoru a besoin d'un affichage X11 (XWayland dans une session Wayland)\u00a0: " + why + ".\n";
 }
 } // namespace
 

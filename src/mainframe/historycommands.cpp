@@ -1,5 +1,7 @@
 // Undo and redo, and drawings dropped on the window.
 
+#include <algorithm>
+
 #include <wx/arrstr.h>
 
 #include "mainframe/filedrop.h"
@@ -26,13 +28,17 @@ void CMainFrame::OnRedo(wxCommandEvent&)
     Actualiser();
 }
 
+// Of several files dropped together (a selection in the file manager, in its
+// own order), the first drawing opens; the others are left alone.
 bool CMainFrame::OpenDroppedFiles(const wxArrayString& files)
 {
-    if (files.empty() || !files[0].EndsWith(".tri"))
+    const auto drawing = std::find_if(files.begin(), files.end(),
+                                      [](const wxString& file) { return file.Lower().EndsWith(".tri"); });
+    if (drawing == files.end())
         return false;
     // An error box must not come up in the middle of the drag and drop
     // exchange, which the file manager waits on.
-    const wxString path = files[0];
+    const wxString path = *drawing;
     CallAfter([this, path] {
         UnDraw();
         OpenDrawing(path);

@@ -164,7 +164,7 @@ TEST(CommandLine, AnswersWithoutADisplay)
         {"-h", 0, {"Kavoru, éditeur", "Utilisation"}, {}},
         {"--version", 0, {"Kavoru, version " KAVORU_VERSION "\n"}, {}},
         {"-V", 0, {"Kavoru, version " KAVORU_VERSION "\n"}, {}},
-        {"--nimporte", 2, {}, {"Option longue", "nimporte", "inconnue", "Pour l'aide : kavoru --help\n"}},
+        {"--nimporte", 2, {}, {"Option longue", "nimporte", "inconnue", "Pour l'aide\u00a0: kavoru --help\n"}},
         {"-z", 2, {}, {"Option", "z", "inconnue"}},
         {"un.tri deux.tri", 2, {}, {"Paramètre", "deux.tri", "inattendu"}},
     };
@@ -211,9 +211,14 @@ TEST(CommandLine, WithoutADisplaySaysSoInOneLine)
         std::string environment; // for env(1)
         std::vector<std::string> named;
     } cases[] = {
-        {"no variable", "-u DISPLAY -u WAYLAND_DISPLAY -u GDK_BACKEND", {"DISPLAY", "WAYLAND_DISPLAY"}},
-        {"X11 only", "-u DISPLAY GDK_BACKEND=x11 WAYLAND_DISPLAY=wayland-9", {"la variable DISPLAY"}},
-        {"Wayland only", "-u WAYLAND_DISPLAY GDK_BACKEND=wayland DISPLAY=:0", {"WAYLAND_DISPLAY"}},
+        {"no variable", "-u DISPLAY -u WAYLAND_DISPLAY -u GDK_BACKEND", {"la variable DISPLAY n'est pas définie"}},
+        {"X11 only", "-u DISPLAY GDK_BACKEND=x11 WAYLAND_DISPLAY=wayland-9",
+         {"la variable DISPLAY", "WAYLAND_DISPLAY=wayland-9"}},
+        // The canvas needs X11: a Wayland display alone, however well it
+        // answers, is not enough, and the line says so.
+        {"a Wayland display alone", "-u DISPLAY -u GDK_BACKEND WAYLAND_DISPLAY=wayland-0",
+         {"WAYLAND_DISPLAY=wayland-0", "seul ne suffit pas"}},
+        {"Wayland only", "-u WAYLAND_DISPLAY GDK_BACKEND=wayland DISPLAY=:0", {"GDK_BACKEND=wayland", "X11"}},
         {"no server", "-u WAYLAND_DISPLAY -u GDK_BACKEND DISPLAY=" + unanswered, {"DISPLAY=" + unanswered}},
     };
     const char* program = std::getenv("KAVORU_PROGRAM");
@@ -229,7 +234,8 @@ TEST(CommandLine, WithoutADisplaySaysSoInOneLine)
         EXPECT_EQ(status, 1);
         EXPECT_EQ(out, "");
         const std::string errors = ReadFile(err);
-        EXPECT_EQ(errors.rfind("Kavoru a besoin d'un affichage graphique : ", 0), 0u) << errors;
+        EXPECT_EQ(errors.rfind("Kavoru a besoin d'un affichage X11 (XWayland dans une session Wayland)\u00a0: ", 0), 0u)
+            << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
         for (const std::string& name : c.named)
             EXPECT_NE(errors.find(name), std::string::npos) << errors;

@@ -290,7 +290,7 @@ TEST_F(ExportTest, MalformedCommandLinesAreRefusedWithAHint)
         SCOPED_TRACE(shown);
         const Outcome outcome = Export(arguments);
         EXPECT_EQ(outcome.status, 2);
-        EXPECT_NE(outcome.err.find("Essayez « kavoru-export --help »."), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("Pour l'aide\u00a0: kavoru-export --help\n"), std::string::npos) << outcome.err;
         EXPECT_TRUE(OtherFiles().empty());
     }
     // --format overrides the name's extension.
@@ -304,13 +304,46 @@ TEST_F(ExportTest, HelpAndVersionAreInFrench)
     const fs::path out = folder / "sortie.txt";
     ASSERT_EQ(std::system(("'" + exporter + "' --help > '" + out.string() + "'").c_str()), 0);
     const std::string help = ReadFile(out);
-    for (const char* text : {"Utilisation : kavoru-export", "--taille=LxH", "--cadrer", "--format", ".png, .svg ou .pdf"})
+    for (const char* text : {"Utilisation\u00a0: kavoru-export", "--taille=LxH", "--cadrer", "--format", ".png, .svg ou .pdf"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     // The project's version, as the build gives it.
     for (const char* option : {"--version", "-V"})
     {
         ASSERT_EQ(std::system(("'" + exporter + "' " + option + " > '" + out.string() + "'").c_str()), 0);
         EXPECT_EQ(ReadFile(out), "kavoru-export (Kavoru) version " KAVORU_VERSION "\n") << option;
+    }
+}
+
+// French typography in everything the program writes for a reader: a
+// no-break space before ":" ";" "!" "?" and inside « », never an ordinary
+// one, which a terminal would let the punctuation wrap away from its word.
+TEST_F(ExportTest, ItsWordsKeepFrenchTypography)
+{
+    fs::create_directory(folder / "dossier.png");
+    const fs::path help = folder / "aide";
+    Limits toHelp;
+    toHelp.outFile = help.string();
+    ASSERT_EQ(Export({"--help"}, toHelp).status, 0);
+    struct Text
+    {
+        const char* label;
+        std::string text;
+    };
+    const std::vector<Text> texts = {
+        {"--help", ReadFile(help)},
+        {"a usage error", Export({"--taille", "0", drawing, (folder / "a.png").string()}).err},
+        {"the drawing itself", Export({"--format", "png", drawing, drawing}).err},
+        {"a folder as the picture", Export({drawing, (folder / "dossier.png").string()}).err},
+    };
+    const std::string noBreak = "\u00a0";
+    for (const Text& t : texts)
+    {
+        SCOPED_TRACE(t.label);
+        ASSERT_FALSE(t.text.empty());
+        for (const char* wrong : {" :", " ;", " !", " ?", "\u00ab ", " \u00bb"})
+            EXPECT_EQ(t.text.find(wrong), std::string::npos) << "\"" << wrong << "\" in: " << t.text;
+        for (std::size_t colon = t.text.find(':'); colon != std::string::npos; colon = t.text.find(':', colon + 1))
+            EXPECT_EQ(t.text.compare(colon < 2 ? 0 : colon - 2, 2, noBreak), 0) << "a colon without a no-break space before it in: " << t.text;
     }
 }
 
@@ -379,7 +412,7 @@ TEST_F(ExportTest, ThePictureCannotBeTheDrawingItself)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err,
                   "Le fichier " + image.string() +
-                      " n'est pas enregistrable. C'est le dessin lui-même : son image le remplacerait.\n");
+                      " n'est pas enregistrable. C'est le dessin lui-même\u00a0: son image le remplacerait.\n");
         EXPECT_EQ(ReadFile(drawing), kDrawing);
         EXPECT_TRUE(fs::is_symlink(folder / "lien.png"));
     }
@@ -535,7 +568,7 @@ TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "Le fichier " + link.string() +
                                " n'est pas enregistrable. Son chemin passe par un lien symbolique qu'un autre "
-                               "utilisateur a placé dans un dossier partagé ; ce lien n'est pas suivi.\n");
+                               "utilisateur a placé dans un dossier partagé\u00a0; ce lien n'est pas suivi.\n");
     EXPECT_EQ(ReadFile(folder / "important.png"), "image d'un autre");
     EXPECT_TRUE(fs::is_symlink(link));
 }

@@ -269,7 +269,7 @@ TEST_F(DropTest, ADroppedDrawingOpensAsWithOpen)
     Triangles(2);
     const Drawing before = frame->GetDrawing();
 
-    EXPECT_FALSE(Drop({picture, opened})) << "the first file is not a drawing";
+    EXPECT_FALSE(Drop({picture})) << "no drawing among the files";
     EXPECT_EQ(frame->GetDrawing(), before);
 
     StartDrawing(*frame);
@@ -281,6 +281,25 @@ TEST_F(DropTest, ADroppedDrawingOpensAsWithOpen)
 
     SendCommand(*frame, ID_UNDO);
     EXPECT_EQ(frame->GetDrawing(), before);
+}
+
+// A selection dropped from the file manager may start with files that are no
+// drawings: the first drawing among them opens, whatever the case of its
+// extension, and the rest are left alone.
+TEST_F(DropTest, TheFirstDrawingOfADropOpens)
+{
+    const std::string notes = (scratch / "notes.txt").string();
+    const std::string upper = (scratch / "MAISON.TRI").string();
+    const std::string other = (scratch / "autre.tri").string();
+    WriteFile(notes, "des notes");
+    WriteFile(upper, kOneTriangle);
+    WriteFile(other, "0\n1 1 1 \n\n");
+    Triangles(2);
+    EXPECT_TRUE(Drop({notes, upper, other}));
+    Drawing expected;
+    ASSERT_EQ(drawingfile::Load(upper, expected), drawingfile::LoadResult::Ok);
+    EXPECT_EQ(frame->GetDrawing(), expected) << "the first drawing of the drop did not open";
+    EXPECT_EQ(ReadFile(notes), "des notes");
 }
 
 // A window of GTK's own, apart from Kavoru, that offers files to drag as a
