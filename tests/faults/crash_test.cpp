@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include "posixacl.h"
 #include "runner.h"
 #include "scratchfolder.h"
 
@@ -275,20 +276,8 @@ Attributes AttributesOf(const fs::path& path)
 // the mode without the ACL would let the group in.
 std::string AclShuttingOutTheGroup()
 {
-    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
-        std::string bytes(8, '\0');
-        std::memcpy(&bytes[0], &tag, 2);
-        std::memcpy(&bytes[2], &permissions, 2);
-        std::memcpy(&bytes[4], &id, 4);
-        return bytes;
-    };
-    constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
-    const std::uint32_t version = 2;
-    std::string acl(reinterpret_cast<const char*>(&version), 4);
-    // user::rw- user:1000:rw- group::--- mask::rw- other::---
-    acl += entry(0x01, 6, kNoId) + entry(0x02, 6, 1000) + entry(0x04, 0, kNoId) + entry(0x10, 6, kNoId) +
-           entry(0x20, 0, kNoId);
-    return acl;
+    using namespace posixacl;
+    return Encode({{kOwner, 6}, {kNamedUser, 6, 1000}, {kOwningGroup, 0}, {kMask, 6}, {kOthers, 0}});
 }
 
 // A scratch folder where the writers run: the folder they write in, the

@@ -12,6 +12,7 @@
 // through a preloaded library.
 
 #include "drawingfile/drawingfile.h"
+#include "posixacl.h"
 #include "runner.h"
 #include "safefile/safefile.h"
 #include "scratchfolder.h"
@@ -164,19 +165,8 @@ std::map<std::string, std::string> Attributes(const fs::path& path)
 // owner rw, user 1000 rw, group r, mask rw, others nothing.
 std::string AclGivingUser1000ReadWrite()
 {
-    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
-        std::string bytes(8, '\0');
-        std::memcpy(&bytes[0], &tag, 2);
-        std::memcpy(&bytes[2], &permissions, 2);
-        std::memcpy(&bytes[4], &id, 4);
-        return bytes;
-    };
-    constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
-    const std::uint32_t version = 2;
-    std::string acl(reinterpret_cast<const char*>(&version), 4);
-    acl += entry(0x01, 6, kNoId) + entry(0x02, 6, kOtherUser) + entry(0x04, 4, kNoId) + entry(0x10, 6, kNoId) +
-           entry(0x20, 0, kNoId);
-    return acl;
+    using namespace posixacl;
+    return Encode({{kOwner, 6}, {kNamedUser, 6, kOtherUser}, {kOwningGroup, 4}, {kMask, 6}, {kOthers, 0}});
 }
 
 // How a forked child runs Save.

@@ -1,0 +1,91 @@
+# The program's libraries, one for each folder of src/, and its two programs,
+# defined once here. The program's build makes them as they are; the tests
+# make them again with the sanitizers (suffix _asan), and the fuzz target's
+# own build with libFuzzer's instrumentation, each with the same sources.
+#
+# Only the layers that use the toolkit see it: its include paths,
+# definitions and libraries come with the kavoru_toolkit target, never with
+# the folder, so that the layers below (safefile, drawingfile, filemessages,
+# geometry, history, the export) cannot include it by mistake.
+
+set(KAVORU_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# A library of the .cpp files of src/FOLDER, named kavoru_FOLDER${suffix},
+# its headers reached as "FOLDER/name.h".
+function(kavoru_folder_library folder suffix)
+  file(GLOB sources CONFIGURE_DEPENDS ${KAVORU_SOURCE_DIR}/src/${folder}/*.cpp)
+  set(target kavoru_${folder}${suffix})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${KAVORU_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARGN})
+endfunction()
+
+# The warnings, and the flags of the build that this suffix names
+# (KAVORU_FLAGS_asan: the sanitizers), which go on to whatever links the
+# target, the tests among them.
+function(kavoru_flags suffix)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE ${KAVORU_FLAGS${suffix}})
+      target_link_options(${target} PRIVATE ${KAVORU_FLAGS${suffix}})
+    else()
+      target_compile_options(${target} PUBLIC ${KAVORU_FLAGS${suffix}})
+      target_link_options(${target} PUBLIC ${KAVORU_FLAGS${suffix}})
+    endif()
+  endforeach()
+endfunction()
+
+# The layers without the toolkit, and kavoru-export. Needs Cairo's
+# PkgConfig::CAIRO target.
+function(kavoru_add_plain_targets suffix)
+  kavoru_folder_library(safefile "${suffix}")
+  kavoru_folder_library(drawingfile "${suffix}" kavoru_safefile${suffix})
+  kavoru_folder_library(filemessages "${suffix}" kavoru_safefile${suffix})
+  kavoru_folder_library(geometry "${suffix}")
+  kavoru_folder_library(history "${suffix}" kavoru_drawingfile${suffix})
+
+  # The export's drawing and encoding; its entry point is the program's.
+  set(exportlib kavoru_export${suffix})
+  add_library(${exportlib} STATIC ${KAVORU_SOURCE_DIR}/src/export/render.cpp
+              ${KAVORU_SOURCE_DIR}/src/export/imagefile.cpp)
+  target_include_directories(${exportlib} PUBLIC ${KAVORU_SOURCE_DIR}/src)
+  target_link_libraries(${exportlib} PUBLIC kavoru_drawingfile${suffix} kavoru_geometry${suffix} PkgConfig::CAIRO)
+
+  set(program kavoru-export${suffix})
+  add_executable(${program} ${KAVORU_SOURCE_DIR}/src/export/main.cpp)
+  target_link_libraries(${program} PRIVATE ${exportlib} kavoru_filemessages${suffix})
+  target_compile_definitions(${program} PRIVATE KAVORU_VERSION="${PROJECT_VERSION}")
+
+  kavoru_flags("${suffix}" kavoru_safefile${suffix} kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
+               kavoru_geometry${suffix} kavoru_history${suffix} ${exportlib} ${program})
+endfunction()
+
+# The layers that use the toolkit, in one library (the window, the canvas,
+# the dialogs, start-up), and, in the program's own build (no suffix),
+# kavoru. Needs kavoru_toolkit and the plain targets of the same suffix.
+function(kavoru_add_toolkit_targets suffix)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${KAVORU_SOURCE_DIR}/src/main/*.cpp ${KAVORU_SOURCE_DIR}/src/triangle/*.cpp
+       ${KAVORU_SOURCE_DIR}/src/mainframe/*.cpp ${KAVORU_SOURCE_DIR}/src/openglcanvas/*.cpp
+       ${KAVORU_SOURCE_DIR}/src/dialogs/*.cpp)
+  set(entry ${KAVORU_SOURCE_DIR}/src/main/main.cpp ${KAVORU_SOURCE_DIR}/src/main/commandline.cpp)
+  list(REMOVE_ITEM sources ${entry})
+
+  set(core kavoru_core${suffix})
+  add_library(${core} STATIC ${sources})
+  target_include_directories(${core} PUBLIC ${KAVORU_SOURCE_DIR}/src)
+  target_link_libraries(${core} PUBLIC kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
+                        kavoru_geometry${suffix} kavoru_history${suffix} kavoru_toolkit)
+  target_compile_definitions(${core} PRIVATE KAVORU_DATA_FROM_BIN="${KAVORU_DATA_FROM_BIN}")
+
+  kavoru_flags("${suffix}" ${core})
+  if(NOT suffix STREQUAL "")
+    return()
+  endif()
+  add_executable(kavoru ${entry})
+  target_link_libraries(kavoru PRIVATE ${core})
+  target_compile_definitions(kavoru PRIVATE KAVORU_VERSION="${PROJECT_VERSION}")
+  kavoru_flags("" kavoru)
+endfunction()
