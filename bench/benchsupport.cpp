@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "main/startup.h"
+#include "startup/startup.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 

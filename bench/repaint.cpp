@@ -73,7 +73,7 @@ void SetUpRubberBand(CMainFrame& frame, const wxSize& size)
     frame.SetDrawing(NineTriangles(size));
     frame.MiseAJour();
     frame.SetCurTrait(kBandThickness);
-    frame.SetCurDraw(true);
+    StartDrawing(frame);
     for (int corner = 0; corner < 2; ++corner)
     {
         const wxPoint p = TriangleCorner(MAX_TRIANGLES - 1, corner, size);

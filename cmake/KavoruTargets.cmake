@@ -66,12 +66,12 @@ endfunction()
 # the dialogs, start-up), and, in the program's own build (no suffix),
 # kavoru. Needs kavoru_toolkit and the plain targets of the same suffix.
 function(kavoru_add_toolkit_targets suffix)
+  # The entry point (src/main) stands on top: nothing else includes from it.
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${KAVORU_SOURCE_DIR}/src/main/*.cpp ${KAVORU_SOURCE_DIR}/src/triangle/*.cpp
-       ${KAVORU_SOURCE_DIR}/src/mainframe/*.cpp ${KAVORU_SOURCE_DIR}/src/openglcanvas/*.cpp
-       ${KAVORU_SOURCE_DIR}/src/dialogs/*.cpp)
-  set(entry ${KAVORU_SOURCE_DIR}/src/main/main.cpp ${KAVORU_SOURCE_DIR}/src/main/commandline.cpp)
-  list(REMOVE_ITEM sources ${entry})
+       ${KAVORU_SOURCE_DIR}/src/platform/*.cpp ${KAVORU_SOURCE_DIR}/src/triangle/*.cpp
+       ${KAVORU_SOURCE_DIR}/src/dialogs/*.cpp ${KAVORU_SOURCE_DIR}/src/openglcanvas/*.cpp
+       ${KAVORU_SOURCE_DIR}/src/mainframe/*.cpp ${KAVORU_SOURCE_DIR}/src/startup/*.cpp)
+  file(GLOB entry CONFIGURE_DEPENDS ${KAVORU_SOURCE_DIR}/src/main/*.cpp)
 
   set(core kavoru_core${suffix})
   add_library(${core} STATIC ${sources})

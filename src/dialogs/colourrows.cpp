@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 
 #include "dialogs/dialogids.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 namespace
 {

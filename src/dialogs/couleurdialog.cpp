@@ -8,7 +8,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 wxBEGIN_EVENT_TABLE(CouleurDialog, wxDialog)
 wxEND_EVENT_TABLE()

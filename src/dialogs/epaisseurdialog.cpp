@@ -8,7 +8,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
 #include "dialogs/thickness.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 wxBEGIN_EVENT_TABLE(EpaisseurDialog, wxDialog)
     EVT_BUTTON(wxID_OK, EpaisseurDialog::OnOk)

@@ -8,7 +8,7 @@
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
 #include "mainframe/mainframe.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 wxBEGIN_EVENT_TABLE(TrianglesDialog, wxDialog)
     EVT_BUTTON(ID_BTN_TRI_PROP, TrianglesDialog::OnTriProp)
@@ -85,7 +85,11 @@ void TrianglesDialog::ListMaJ(int index)
     list_tri->Clear();
     CMainFrame& frame = *Frame();
     for (int i = 0; i < frame.GetNumTri(); ++i)
-        list_tri->Append(frame.GetTriangle(i)->GetNom());
+    {
+        // The table's accessor gives nothing for an index outside it.
+        if (const Triangle* triangle = frame.GetTriangle(i))
+            list_tri->Append(triangle->GetNom());
+    }
     if (index >= 0 && index < static_cast<int>(list_tri->GetCount()))
         list_tri->SetSelection(index);
     UpdateMoveButtons();

@@ -12,7 +12,7 @@
 #include "dialogs/dialogids.h"
 #include "dialogs/thickness.h"
 #include "drawingfile/drawingfile.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 wxBEGIN_EVENT_TABLE(TriPropDialog, wxDialog)
     EVT_INIT_DIALOG(TriPropDialog::OnInitDialog)

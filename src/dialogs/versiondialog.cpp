@@ -6,7 +6,7 @@
 
 #include "dialogs/cancelonclose.h"
 #include "dialogs/dialogids.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 wxBEGIN_EVENT_TABLE(VersionDialog, wxDialog)
 wxEND_EVENT_TABLE()

@@ -10,7 +10,7 @@
 #include <wx/msgout.h>
 
 #include "drawingfile/drawingfile.h"
-#include "main/french.h"
+#include "platform/french.h"
 
 // The project's version, given by the build.
 #ifndef KAVORU_VERSION

@@ -10,7 +10,7 @@
 #include <wx/log.h>
 
 #include "main/commandline.h"
-#include "main/startup.h"
+#include "startup/startup.h"
 #include "mainframe/mainframe.h"
 
 // The command line is read before the toolkit starts, since GTK needs a

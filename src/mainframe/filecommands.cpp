@@ -6,7 +6,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "filemessages/filemessages.h"
-#include "main/french.h"
+#include "platform/french.h"
 #include "mainframe/mainframe.h"
 
 namespace
@@ -46,20 +46,6 @@ std::string FileSystemPath(const wxString& path)
     return std::string(path.fn_str());
 }
 } // namespace
-
-wxFileDialog* CMainFrame::GetDlgOpen()
-{
-    if (!dlg_open)
-        dlg_open = MakeFileDialog(false);
-    return dlg_open;
-}
-
-wxFileDialog* CMainFrame::GetDlgSave()
-{
-    if (!dlg_save)
-        dlg_save = MakeFileDialog(true);
-    return dlg_save;
-}
 
 // Each dialog opens in the folder, and with the file name, of its own last
 // accepted use; before any, in the working directory with no name.

@@ -1,10 +1,9 @@
-// Undo and redo, and drawings dropped on the window.
+// Undo and redo, and the drawings dropped on the window.
 
 #include <algorithm>
 
 #include <wx/arrstr.h>
 
-#include "mainframe/filedrop.h"
 #include "mainframe/mainframe.h"
 
 void CMainFrame::OnUndo(wxCommandEvent&)
@@ -44,9 +43,4 @@ bool CMainFrame::OpenDroppedFiles(const wxArrayString& files)
         OpenDrawing(path);
     });
     return true;
-}
-
-bool DrawingDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
-{
-    return frame_.OpenDroppedFiles(files);
 }

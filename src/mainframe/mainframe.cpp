@@ -12,10 +12,9 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
-#include "main/accessible.h"
-#include "main/datafolder.h"
-#include "main/french.h"
-#include "main/startup.h"
+#include "platform/accessible.h"
+#include "platform/datafolder.h"
+#include "platform/french.h"
 #include "mainframe/filedrop.h"
 #include "mainframe/helpcontroller.h"
 #include "mainframe/ids.h"
@@ -205,8 +204,8 @@ bool CMainFrame::LoadHelpBookOnce()
     if (help_loaded)
         return true;
     help_loaded = LoadHelpBook(*help, data_folder);
-    if (!help_loaded)
-        EndStart(*this, kNoHelpBook);
+    if (!help_loaded && help_unreadable)
+        help_unreadable();
     return help_loaded;
 }
 

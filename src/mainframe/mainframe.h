@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +52,10 @@ public:
     void AfterFirstFrame(std::function<void()> job);
     wxHtmlHelpController* GetHelp() const { return help.get(); }
     // Reads the help book from the data folder, unless it is read already.
-    // A book that cannot be read ends the program (EndStart): false then.
+    // False for a book that cannot be read, after calling what start-up set
+    // with OnHelpBookUnreadable (which ends the program).
     bool LoadHelpBookOnce();
+    void OnHelpBookUnreadable(std::function<void()> report) { help_unreadable = std::move(report); }
     bool IsHelpBookLoaded() const { return help_loaded; }
 
     // Scene accessors.
@@ -68,7 +71,6 @@ public:
     void SetCurTrait(int thickness) { cur_trait = thickness; }
     void SetCurColor(int red, int green, int blue);
     void SetBgColor(int red, int green, int blue);
-    void SetCurDraw(bool flag) { drawing = flag; }
     void SetNumTri(int count) { num_tri = count; }
     // The slot takes the record; an index outside 0 to 9 prints
     // "Erreur d'indice" and stores nothing (the record is then released).
@@ -120,7 +122,6 @@ public:
     // or again the one after it.
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
-    const DrawingHistory& GetHistory() const { return history; }
     void OnExit(wxCommandEvent& event);
     void OnToolbar(wxCommandEvent& event);
     void OnTrait(wxCommandEvent& event);
@@ -151,8 +152,6 @@ public:
     // The file dialogs are made on first use, once the window is on screen
     // (GTK's chooser takes no parent that is not shown yet), and made anew
     // for each showing.
-    wxFileDialog* GetDlgOpen();
-    wxFileDialog* GetDlgSave();
 
 private:
     void CreateMenus();
@@ -172,6 +171,7 @@ private:
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
     bool help_loaded = false;
+    std::function<void()> help_unreadable;
     wxString data_folder;
     wxToolBar* toolbar = nullptr;
     wxMenuBar* menubar = nullptr;

@@ -5,7 +5,7 @@
 #include <wx/toolbar.h>
 
 #include "dialogs/trianglesdialog.h"
-#include "main/accessible.h"
+#include "platform/accessible.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"

@@ -119,9 +119,11 @@ struct FileCommandsTest : MainFrameTest
 
 TEST_F(FileCommandsTest, FileDialogsAsCreated)
 {
-    wxFileDialog* open = frame->GetDlgOpen();
-    wxFileDialog* save = frame->GetDlgSave();
+    wxFileDialog* open = nullptr;
+    wxFileDialog* save = nullptr;
+    wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), InspectFile([&](wxFileDialog& dialog) { open = &dialog; }));
     ASSERT_NE(open, nullptr);
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), InspectFile([&](wxFileDialog& dialog) { save = &dialog; }));
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(open->GetMessage(), "Choisir un fichier");
     EXPECT_EQ(save->GetMessage(), "Enregister un fichier");

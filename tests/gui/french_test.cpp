@@ -168,25 +168,31 @@ TEST_F(FrenchTest, FileChoosersShowGtkAndToolkitTextsInFrench)
 {
     const struct
     {
-        wxFileDialog* dialog;
+        int command;
         std::vector<std::string> french;
         std::vector<std::string> english;
     } choosers[] = {
-        {frame->GetDlgOpen(),
+        {ID_OPEN,
          {"Choisir un fichier", "Nom", "Taille", "Modifié", "Annuler", "Ouvrir"},
          {"Name", "Size", "Modified", "Cancel", "Open"}},
-        {frame->GetDlgSave(),
+        {ID_SAVE,
          {"Enregister un fichier", "Nom\u00a0:", "Nom", "Annuler", "Enregistrer", "Créer"},
          {"Name:", "Name", "Cancel", "Save", "Create"}},
     };
     for (const auto& c : choosers)
     {
-        EXPECT_TRUE(Shows(Texts(*c.dialog), c.french, c.english)) << c.dialog->GetTitle();
-        // The filter's label is the toolkit's, made from the wildcard.
-        GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(c.dialog->GetHandle()));
-        ASSERT_EQ(g_slist_length(filters), 1u);
-        EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)), "Fichiers (*.tri)");
-        g_slist_free(filters);
+        bool inspected = false;
+        wxTEST_DIALOG(SendCommand(*frame, c.command), InspectFile([&](wxFileDialog& dialog) {
+                          inspected = true;
+                          EXPECT_TRUE(Shows(Texts(dialog), c.french, c.english)) << dialog.GetTitle();
+                          // The filter's label is the toolkit's, made from the wildcard.
+                          GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog.GetHandle()));
+                          ASSERT_EQ(g_slist_length(filters), 1u);
+                          EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)),
+                                       "Fichiers (*.tri)");
+                          g_slist_free(filters);
+                      }));
+        EXPECT_TRUE(inspected) << "command " << c.command << " showed no chooser";
     }
 }
 
@@ -386,15 +392,17 @@ std::vector<std::string> BoldTexts(const std::filesystem::path& page)
 // both.
 std::set<std::string> ReplaceQuestionAnswers(CMainFrame& frame, const std::string& existing)
 {
-    wxFileDialog* chooser = frame.GetDlgSave();
-    GtkWidget* widget = GTK_WIDGET(chooser->GetHandle());
+    // The chooser that Enregistrer shows, let on screen for real.
+    GtkWidget* widget = nullptr;
+    ChooserOnScreen seen([&](wxFileDialog& dialog) { widget = GTK_WIDGET(dialog.GetHandle()); });
+    const std::string before = ReadFile(existing);
     std::set<std::string> labels;
     bool asked = false;
     // A first chooser may take seconds to come under load: each step waits
     // up to 20 s, and the chooser is closed in any case, so that the test
     // ends.
     When accept(
-        [&] { return gtk_widget_get_mapped(widget); },
+        [&] { return widget != nullptr && gtk_widget_get_mapped(widget); },
         [&] {
             GtkFileChooser* files = GTK_FILE_CHOOSER(widget);
             const std::string name = std::filesystem::path(existing).filename().string();
@@ -420,7 +428,7 @@ std::set<std::string> ReplaceQuestionAnswers(CMainFrame& frame, const std::strin
         },
         20);
     When answer(
-        [&] { return OtherDialog(widget) != nullptr; },
+        [&] { return widget != nullptr && OtherDialog(widget) != nullptr; },
         [&] {
             GtkWidget* question = OtherDialog(widget);
             labels = AnswersOf(question);
@@ -430,9 +438,11 @@ std::set<std::string> ReplaceQuestionAnswers(CMainFrame& frame, const std::strin
         20);
     When cancel([&] { return asked && !OtherDialog(widget); },
                 [&] { gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL); }, 20);
-    When giveUp([&] { return !asked && !cancel.IsRunning(); },
+    When giveUp([&] { return widget != nullptr && !asked && !cancel.IsRunning(); },
                 [&] { gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL); }, 25);
-    EXPECT_NE(chooser->ShowModal(), wxID_OK);
+    SendCommand(frame, ID_SAVE);
+    EXPECT_NE(widget, nullptr) << "Enregistrer showed no chooser";
+    EXPECT_EQ(ReadFile(existing), before) << "the chooser was accepted";
     return labels;
 }
 } // namespace
@@ -449,9 +459,13 @@ TEST_F(FrenchTest, TheHelpNamesEachButtonAsItIsShown)
         {"Propriétés", ButtonsOf(GTK_WIDGET(frame->GetDlgTriProp()->GetHandle()))},
         {"Gestion", ButtonsOf(GTK_WIDGET(frame->GetDlgTriangles()->GetHandle()))},
         {"Version", ButtonsOf(GTK_WIDGET(frame->GetDlgVersion()->GetHandle()))},
-        {"ouverture", AnswersOf(GTK_WIDGET(frame->GetDlgOpen()->GetHandle()))},
-        {"enregistrement", AnswersOf(GTK_WIDGET(frame->GetDlgSave()->GetHandle()))},
     };
+    for (const auto& [name, command] : {std::pair{"ouverture", ID_OPEN}, std::pair{"enregistrement", ID_SAVE}})
+    {
+        wxTEST_DIALOG(SendCommand(*frame, command), InspectFile([&, name = name](wxFileDialog& dialog) {
+                          buttons[name] = AnswersOf(GTK_WIDGET(dialog.GetHandle()));
+                      }));
+    }
     When answer([] { return OtherDialog(nullptr) != nullptr; },
                 [&] {
                     GtkWidget* box = OtherDialog(nullptr);

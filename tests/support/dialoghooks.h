@@ -237,6 +237,47 @@ protected:
     std::function<void()> meanwhile;
 };
 
+// The file chooser that a command shows, as the command made it, given to
+// `inspect` before it comes on screen, then cancelled.
+class InspectFile : public wxExpectModalBase<wxFileDialog, InspectFile>
+{
+public:
+    explicit InspectFile(std::function<void(wxFileDialog&)> inspect) : inspect(std::move(inspect)) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        inspect(*dialog);
+        return wxID_CANCEL;
+    }
+
+    std::function<void(wxFileDialog&)> inspect;
+};
+
+// Lets the file choosers that commands show come on screen for real, and
+// gives each to `seen` as it opens: for tests that drive GTK's chooser
+// itself while it runs.
+class ChooserOnScreen : public wxModalDialogHook
+{
+public:
+    explicit ChooserOnScreen(std::function<void(wxFileDialog&)> seen) : seen(std::move(seen)) { Register(); }
+    ~ChooserOnScreen() override { Unregister(); }
+    ChooserOnScreen(const ChooserOnScreen&) = delete;
+    ChooserOnScreen& operator=(const ChooserOnScreen&) = delete;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
+            seen(*chooser);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxFileDialog&)> seen;
+};
+
 // The user reads the version and presses OK.
 template <>
 class wxExpectModal<VersionDialog> : public wxExpectModalBase<VersionDialog>

@@ -10,7 +10,7 @@
 
 #include "eventwait.h"
 #include "frameinput.h"
-#include "main/startup.h"
+#include "startup/startup.h"
 #include "pixelcolour.h"
 #include "wxprinters.h"
 

@@ -7,7 +7,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "main/startup.h"
+#include "startup/startup.h"
 
 namespace
 {

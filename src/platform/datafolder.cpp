@@ -1,4 +1,4 @@
-#include "main/datafolder.h"
+#include "platform/datafolder.h"
 
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>

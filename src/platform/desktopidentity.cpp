@@ -1,11 +1,11 @@
-#include "main/desktopidentity.h"
+#include "platform/desktopidentity.h"
 
 #include <gtk/gtk.h>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "main/datafolder.h"
+#include "platform/datafolder.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "main/french.h"
+#include "platform/french.h"
 
 #include <gdk/gdk.h>
 #include <libintl.h>

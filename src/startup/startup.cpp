@@ -1,13 +1,13 @@
-#include "main/startup.h"
+#include "startup/startup.h"
 
 #include <cstdio>
 
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "main/datafolder.h"
-#include "main/desktopidentity.h"
-#include "main/french.h"
+#include "platform/datafolder.h"
+#include "platform/desktopidentity.h"
+#include "platform/french.h"
 #include "mainframe/mainframe.h"
 
 namespace
@@ -32,6 +32,9 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
     }
     auto* frame = new CMainFrame("Kavoru", wxPoint(50, 50), wxSize(500, 500));
     frame->SetDataFolder(dataFolder);
+    // A book that is there but cannot be read is found only when it is read,
+    // once the window is up: the start ends then.
+    frame->OnHelpBookUnreadable([frame] { EndStart(*frame, kNoHelpBook); });
     frame->CreateMyToolbar();
     wxString refusal;
     if (!options.drawing.empty())

@@ -1,4 +1,4 @@
-#include "main/accessible.h"
+#include "platform/accessible.h"
 
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
