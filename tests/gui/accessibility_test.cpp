@@ -2,8 +2,13 @@
 // accessibility objects: the canvas tells the drawing, the controls carry
 // their labels, the dialogs say they are dialogs.
 
-#include <string>
+#include <sys/wait.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <glib.h>
 #include <gtk/gtk.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
@@ -16,6 +21,7 @@
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 #include "scenesetup.h"
+#include "scratchfolder.h"
 
 namespace
 {
@@ -140,4 +146,80 @@ TEST_F(AccessibilityTest, ControlsAndDialogsAsAScreenReaderFindsThem)
     for (wxDialog* dialog : dialogs)
         EXPECT_EQ(atk_object_get_role(Accessible(*dialog)), ATK_ROLE_DIALOG) << dialog->GetTitle();
     EXPECT_EQ(atk_object_get_role(Accessible(*frame)), ATK_ROLE_FRAME);
+}
+
+// Names beyond ASCII, as a drawing file brings them and as the properties
+// dialog takes them, are read out intact: nothing on their way may go
+// through the C library's locale, whose character set is ASCII in "C".
+TEST_F(AccessibilityTest, NamesBeyondAsciiAreReadIntact)
+{
+    const ScratchFolder folder("kavoru-names");
+    const std::filesystem::path drawing = folder / "noms.tri";
+    ASSERT_TRUE(WriteFile(drawing, "2\n10 20 30 \n\n"
+                                   "maïson\n-100 -80 100 -80 0 100 \n200 0 0 \n3 \n\n"
+                                   "三角形\n0 0 50 0 0 50 \n0 255 0 \n1 \n\n"));
+    frame->OpenDrawing(drawing.string());
+    ASSERT_EQ(frame->GetNumTri(), 2);
+    EXPECT_EQ(Description(*frame),
+              "2 triangles, du fond au premier plan. maïson : rouge 200, vert 0, bleu 0, épaisseur 3. "
+              "三角形 : rouge 0, vert 255, bleu 0, épaisseur 1. Fond : rouge 10, vert 20, bleu 30.");
+
+    {
+        TriPropEdit edit;
+        edit.name = "église🏠";
+        wxTEST_DIALOG(frame->ShowTriProp(1), wxExpectModal<TriPropDialog>(edit));
+    }
+    EXPECT_EQ(Description(*frame),
+              "2 triangles, du fond au premier plan. maïson : rouge 200, vert 0, bleu 0, épaisseur 3. "
+              "église🏠 : rouge 0, vert 255, bleu 0, épaisseur 1. Fond : rouge 10, vert 20, bleu 30.");
+}
+
+// The same under LANG=C and with no LANG at all. A program's locale is
+// settled as it starts, from its environment, so the case above runs again
+// in a child of this test program, on the same display. The character set
+// is ASCII there whatever the program does with the locale, whereas under
+// the UTF-8 locale that the tests usually get, a conversion through the
+// locale would pass were the program to adopt it. LC_ALL and the other LC_
+// variables are left out, so that LANG alone decides.
+TEST(AccessibilityLocales, NamesAreReadIntactUnderTheCLocale)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const struct
+    {
+        const char* name;
+        const char* lang; // null: no LANG
+    } cases[] = {{"LANG=C", "C"}, {"no LANG", nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gchar** environment = g_get_environ();
+        gchar** const names = g_listenv();
+        for (gchar** name = names; *name; ++name)
+        {
+            if (g_str_has_prefix(*name, "LC_"))
+                environment = g_environ_unsetenv(environment, *name);
+        }
+        g_strfreev(names);
+        environment = c.lang ? g_environ_setenv(environment, "LANG", c.lang, TRUE)
+                             : g_environ_unsetenv(environment, "LANG");
+        std::string filter = "--gtest_filter=AccessibilityTest.NamesBeyondAsciiAreReadIntact";
+        char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), nullptr};
+        gchar* out = nullptr;
+        gchar* err = nullptr;
+        gint status = 0;
+        GError* error = nullptr;
+        const bool ran = g_spawn_sync(nullptr, argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
+                                      &status, &error);
+        g_strfreev(environment);
+        const std::string why = error ? error->message : "";
+        g_clear_error(&error);
+        ASSERT_TRUE(ran) << why;
+        const std::string output = std::string(out ? out : "") + (err ? err : "");
+        g_free(out);
+        g_free(err);
+        // A filter that matched nothing would pass too: the one case must run.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                    output.find("[  PASSED  ] 1 test.") != std::string::npos)
+            << output;
+    }
 }
