@@ -6,7 +6,7 @@
 # Only the layers that use the toolkit see it: its include paths,
 # definitions and libraries come with the kavoru_toolkit target, never with
 # the folder, so that the layers below (safefile, drawingfile, filemessages,
-# geometry, history, the export) cannot include it by mistake.
+# geometry, history, picture, the export) cannot include it by mistake.
 
 set(KAVORU_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -45,13 +45,15 @@ function(kavoru_add_plain_targets suffix)
   kavoru_folder_library(filemessages "${suffix}" kavoru_safefile${suffix})
   kavoru_folder_library(geometry "${suffix}")
   kavoru_folder_library(history "${suffix}" kavoru_drawingfile${suffix})
+  kavoru_folder_library(picture "${suffix}" kavoru_drawingfile${suffix} kavoru_geometry${suffix})
 
   # The export's drawing and encoding; its entry point is the program's.
   set(exportlib kavoru_export${suffix})
   add_library(${exportlib} STATIC ${KAVORU_SOURCE_DIR}/src/export/render.cpp
               ${KAVORU_SOURCE_DIR}/src/export/imagefile.cpp)
   target_include_directories(${exportlib} PUBLIC ${KAVORU_SOURCE_DIR}/src)
-  target_link_libraries(${exportlib} PUBLIC kavoru_drawingfile${suffix} kavoru_geometry${suffix} PkgConfig::CAIRO)
+  target_link_libraries(${exportlib} PUBLIC kavoru_drawingfile${suffix} kavoru_geometry${suffix}
+                        kavoru_picture${suffix} PkgConfig::CAIRO)
 
   set(program kavoru-export${suffix})
   add_executable(${program} ${KAVORU_SOURCE_DIR}/src/export/main.cpp)
@@ -59,7 +61,7 @@ function(kavoru_add_plain_targets suffix)
   target_compile_definitions(${program} PRIVATE KAVORU_VERSION="${PROJECT_VERSION}")
 
   kavoru_flags("${suffix}" kavoru_safefile${suffix} kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
-               kavoru_geometry${suffix} kavoru_history${suffix} ${exportlib} ${program})
+               kavoru_geometry${suffix} kavoru_history${suffix} kavoru_picture${suffix} ${exportlib} ${program})
 endfunction()
 
 # The layers that use the toolkit, in one library (the window, the canvas,
@@ -77,7 +79,7 @@ function(kavoru_add_toolkit_targets suffix)
   add_library(${core} STATIC ${sources})
   target_include_directories(${core} PUBLIC ${KAVORU_SOURCE_DIR}/src)
   target_link_libraries(${core} PUBLIC kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
-                        kavoru_geometry${suffix} kavoru_history${suffix} kavoru_toolkit)
+                        kavoru_geometry${suffix} kavoru_history${suffix} kavoru_picture${suffix} kavoru_toolkit)
   target_compile_definitions(${core} PRIVATE KAVORU_DATA_FROM_BIN="${KAVORU_DATA_FROM_BIN}")
 
   kavoru_flags("${suffix}" ${core})

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "geometry/clip.h"
+#include "picture/picture.h"
 
 namespace exportimage
 {
@@ -17,25 +18,13 @@ using drawingfile::Drawing;
 using drawingfile::Rgb;
 using drawingfile::TriangleData;
 
-// The canvas draws a thickness below 1 at 1, and the software renderer draws
-// no line wider than this.
+// The widest line that the canvas's renderer here (Mesa's, in software)
+// draws.
 constexpr double kWidestLine = 255.0;
-
-// The outline's width in scene units, as the canvas draws it.
-double OutlineWidth(int thickness)
-{
-    return std::clamp(static_cast<double>(thickness), 1.0, kWidestLine);
-}
 
 // Picture coordinates: pixels from the top-left corner, y downwards.
 using Pixel = geometry::Point;
 using Polygon = geometry::Polygon;
-
-Pixel ToPixel(const View& view, const drawingfile::Point& p)
-{
-    return {view.width * 0.5 + (p.x - view.centreX) * view.scale,
-            view.height * 0.5 - (p.y - view.centreY) * view.scale};
-}
 
 void SetColour(cairo_t* cr, const Rgb& colour)
 {
@@ -44,20 +33,33 @@ void SetColour(cairo_t* cr, const Rgb& colour)
 
 // Coordinates far outside the picture would overflow Cairo's fixed-point
 // numbers; what lies outside is not seen, so it is cut off first.
-Polygon ClipToPicture(const Polygon& polygon, const View& view)
+geometry::Box PictureBox(const View& view)
 {
     constexpr double kMargin = 4.0;
-    return geometry::ClipPolygon(polygon, {-kMargin, -kMargin, view.width + kMargin, view.height + kMargin});
+    return {-kMargin, -kMargin, view.width + kMargin, view.height + kMargin};
 }
 
-void FillPolygon(cairo_t* cr, const Polygon& polygon, const View& view)
+picture::View PictureView(const View& view)
 {
-    const Polygon clipped = ClipToPicture(polygon, view);
-    if (clipped.size() < 3)
+    picture::View seen;
+    seen.centre = {view.centreX, view.centreY};
+    seen.origin = {view.width * 0.5, view.height * 0.5};
+    seen.scale = view.scale;
+    seen.yDown = true;
+    seen.cut = PictureBox(view);
+    // Outlines are widened into bands first, and the bands cut.
+    seen.cutOutlines = false;
+    seen.widestLine = kWidestLine;
+    return seen;
+}
+
+void FillPolygon(cairo_t* cr, const Polygon& polygon)
+{
+    if (polygon.size() < 3)
         return;
-    cairo_move_to(cr, clipped[0].x, clipped[0].y);
-    for (std::size_t i = 1; i < clipped.size(); ++i)
-        cairo_line_to(cr, clipped[i].x, clipped[i].y);
+    cairo_move_to(cr, polygon[0].x, polygon[0].y);
+    for (std::size_t i = 1; i < polygon.size(); ++i)
+        cairo_line_to(cr, polygon[i].x, polygon[i].y);
     cairo_close_path(cr);
     cairo_fill(cr);
 }
@@ -76,15 +78,16 @@ Polygon LineBand(const Pixel& a, const Pixel& b, double width)
             {a.x + offset.x, a.y + offset.y}};
 }
 
-void DrawTriangle(cairo_t* cr, const TriangleData& triangle, const View& view, double lineWidth)
+void PaintShape(cairo_t* cr, const picture::Shape& shape, const geometry::Box& box)
 {
-    const Polygon corners = {ToPixel(view, triangle.corners[0]), ToPixel(view, triangle.corners[1]),
-                             ToPixel(view, triangle.corners[2])};
-    SetColour(cr, triangle.colour);
-    FillPolygon(cr, corners, view);
+    SetColour(cr, shape.colour);
+    FillPolygon(cr, shape.fill);
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        FillPolygon(cr, LineBand(corners[i], corners[(i + 1) % corners.size()], lineWidth), view);
+    // A scaled picture keeps its outlines in proportion, but never thinner
+    // than a pixel, so that they stay visible in small previews.
+    const double width = std::max(1.0, shape.width);
+    for (const picture::Segment& edge : shape.outline)
+        FillPolygon(cr, geometry::ClipPolygon(LineBand(edge.from, edge.to, width), box));
 }
 
 // The widest outline in scene units, for the frame's margin.
@@ -92,7 +95,7 @@ double WidestOutline(const Drawing& drawing)
 {
     double widest = 0.0;
     for (const TriangleData& triangle : drawing.triangles)
-        widest = std::max(widest, OutlineWidth(triangle.thickness));
+        widest = std::max(widest, picture::OutlineWidth(triangle.thickness, kWidestLine));
     return widest;
 }
 
@@ -147,17 +150,16 @@ View FramedView(const Drawing& drawing, int width, int height, bool fitPicture)
 
 void Render(cairo_t* cr, const Drawing& drawing, const View& view, bool crisp)
 {
+    const picture::Picture shown = picture::Compose(drawing, PictureView(view));
     cairo_save(cr);
     cairo_set_antialias(cr, crisp ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    SetColour(cr, drawing.background);
+    SetColour(cr, shown.background);
     cairo_rectangle(cr, 0, 0, view.width, view.height);
     cairo_fill(cr);
-
-    // A scaled picture keeps its outlines in proportion, but never thinner
-    // than a pixel, so that they stay visible in small previews.
-    for (const TriangleData& triangle : drawing.triangles)
-        DrawTriangle(cr, triangle, view, std::max(1.0, OutlineWidth(triangle.thickness) * view.scale));
+    const geometry::Box box = PictureBox(view);
+    for (const picture::Shape& shape : shown.shapes)
+        PaintShape(cr, shape, box);
     cairo_restore(cr);
 }
 

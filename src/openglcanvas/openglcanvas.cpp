@@ -7,6 +7,7 @@
 
 #include "geometry/clip.h"
 #include "mainframe/mainframe.h"
+#include "picture/picture.h"
 
 wxBEGIN_EVENT_TABLE(OpenGLCanvas, wxGLCanvas)
     EVT_PAINT(OpenGLCanvas::OnPaint)
@@ -97,9 +98,14 @@ void OpenGLCanvas::Render()
 
 namespace
 {
-void SetColour(const wxColour& colour)
+void SetColour(const drawingfile::Rgb& colour)
 {
-    glColor3f(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f);
+    glColor3f(colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f);
+}
+
+drawingfile::Rgb ToRgb(const wxColour& colour)
+{
+    return {colour.Red(), colour.Green(), colour.Blue()};
 }
 
 void Vertex(const geometry::Point& p)
@@ -130,13 +136,14 @@ public:
         glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
     }
 
-    // Sets the width nearest to the thickness that the GL accepts; a
-    // thickness below 1 draws as 1.
-    void Set(int thickness) const
+    // Sets a width in window pixels, as near as the GL accepts.
+    void Set(double width) const
     {
-        const double wanted = std::max(1, thickness) * scale;
-        glLineWidth(static_cast<float>(std::clamp(wanted, double{range[0]}, double{range[1]})));
+        glLineWidth(static_cast<float>(std::clamp(width * scale, double{range[0]}, double{range[1]})));
     }
+
+    // Sets the width that an outline of this thickness is drawn at.
+    void SetThickness(int thickness) const { Set(picture::OutlineWidth(thickness, Widest())); }
 
     // The widest line, in window pixels.
     double Widest() const { return range[1] / scale; }
@@ -189,15 +196,68 @@ void SetView(const wxSize& size, const wxSize& device, double scale, int oversca
     glLoadIdentity();
 }
 
-void Fill(const geometry::Polygon& corners, const geometry::Box& box)
+// The scene's own coordinates are the GL's (the projection does the rest);
+// shapes and outlines are cut to the box.
+picture::View PictureView(const geometry::Box& box, const LineWidth& width)
 {
-    const geometry::Polygon inside = geometry::ClipPolygon(corners, box);
-    if (inside.size() < 3)
-        return;
-    glBegin(GL_TRIANGLE_FAN);
-    for (const geometry::Point& p : inside)
-        Vertex(p);
+    picture::View view;
+    view.cut = box;
+    view.widestLine = width.Widest();
+    return view;
+}
+
+// The finished triangles as the picture reads them, into storage kept from
+// the last repaint. Names are left out: unused, and costly to copy on every
+// pointer move.
+void ReadScene(const CMainFrame& frame, drawingfile::Drawing& scene)
+{
+    scene.background = ToRgb(frame.GetBgColor());
+    scene.triangles.clear();
+    for (int i = 0; i < frame.GetNumTri(); ++i)
+    {
+        // An index the frame refuses gives no record: nothing to draw.
+        const Triangle* triangle = frame.GetTriangle(i);
+        if (!triangle)
+            continue;
+        drawingfile::TriangleData& data = scene.triangles.emplace_back();
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const wxPoint p = triangle->GetPoint(corner + 1);
+            data.corners[corner] = {p.x, p.y};
+        }
+        data.colour = ToRgb(triangle->GetColor());
+        data.thickness = triangle->GetThickness();
+    }
+}
+
+void PaintShape(const picture::Shape& shape, const LineWidth& width)
+{
+    SetColour(shape.colour);
+    if (shape.fill.size() >= 3)
+    {
+        glBegin(GL_TRIANGLE_FAN);
+        for (const geometry::Point& p : shape.fill)
+            Vertex(p);
+        glEnd();
+    }
+    width.Set(shape.width);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_LINES);
+    for (const picture::Segment& edge : shape.outline)
+    {
+        Vertex(edge.from);
+        Vertex(edge.to);
+    }
     glEnd();
+}
+
+void Paint(const picture::Picture& shown, const LineWidth& width)
+{
+    const drawingfile::Rgb& background = shown.background;
+    glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const picture::Shape& shape : shown.shapes)
+        PaintShape(shape, width);
 }
 
 // Black lines through the points, back to the first when `closed`. Each is
@@ -219,22 +279,13 @@ void Outline(const geometry::Polygon& points, bool closed, const geometry::Box& 
     glEnd();
 }
 
-void DrawFinished(const Triangle& triangle, const LineWidth& width, const geometry::Box& box)
-{
-    const geometry::Polygon corners = Corners(triangle, 3);
-    SetColour(triangle.GetColor());
-    Fill(corners, box);
-    width.Set(triangle.GetThickness());
-    Outline(corners, true, box);
-}
-
 // The triangle under construction: a segment, then a closed outline; never filled.
 void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness,
                       const LineWidth& width, const geometry::Box& box)
 {
     if (fixedCorners == 0)
         return;
-    width.Set(thickness);
+    width.SetThickness(thickness);
     Outline(Corners(triangle, fixedCorners + 1), fixedCorners == 2, box);
 }
 
@@ -248,7 +299,7 @@ void DrawCross(const wxPoint& scene, const wxSize& size, const LineWidth& width)
     const double y = scene.y - (size.y % 2 == 0 ? 0.5 : 0.0);
     constexpr double arm = 6.0;
     const auto lines = [&](int thickness, float grey, double reach) {
-        width.Set(thickness);
+        width.SetThickness(thickness);
         glColor3f(grey, grey, grey);
         glBegin(GL_LINES);
         Vertex({x - reach, y});
@@ -272,19 +323,18 @@ void OpenGLCanvas::Draw()
     const int overscan = Overscan(width, device, scale);
     SetView(size, device, scale, overscan);
 
-    const wxColour& background = frame.GetBgColor();
-    glClearColor(background.Red() / 255.0f, background.Green() / 255.0f,
-                 background.Blue() / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-
     const geometry::Box box = ClipBox(size, overscan);
-    for (int i = 0; i < frame.GetNumTri(); ++i)
-        DrawFinished(*frame.GetTriangle(i), width, box);
+    ReadScene(frame, scene);
+    picture::Compose(scene, PictureView(box, width), shown);
+    Paint(shown, width);
 
     const int fixedCorners = frame.GetCurPoint();
     if (frame.IsDrawing() && fixedCorners > 0)
-        DrawConstruction(*frame.GetTriangle(frame.GetNumTri()), fixedCorners, frame.GetCurTrait(),
-                         width, box);
+    {
+        // A full table has no slot for one more: the frame gives no record.
+        if (const Triangle* underway = frame.GetTriangle(frame.GetNumTri()))
+            DrawConstruction(*underway, fixedCorners, frame.GetCurTrait(), width, box);
+    }
     if (cross_shown)
         DrawCross(GetCross(), size, width);
 }

@@ -2,15 +2,17 @@
 
 #include <wx/glcanvas.h>
 
+#include "drawingfile/drawingfile.h"
 #include "openglcanvas/canvascontext.h"
+#include "picture/picture.h"
 
 class CMainFrame;
 
-// The drawing surface. It keeps no drawing data: every paint reads the scene
-// from the main window, its parent, and draws it with one unit per pixel and
-// the origin at the centre, y upwards. While it has the focus, the keyboard
-// has a cross of its own that places corners and opens the context menus as
-// the mouse does.
+// The drawing surface. It holds no drawing of its own: every paint reads the
+// scene from the main window, its parent, and draws it with one unit per
+// pixel and the origin at the centre, y upwards. While it has the focus, the
+// keyboard has a cross of its own that places corners and opens the context
+// menus as the mouse does.
 class OpenGLCanvas : public wxGLCanvas
 {
 public:
@@ -58,6 +60,10 @@ private:
     // mouse user never sees it.
     wxPoint cross{0, 0};
     bool cross_shown = false;
+    // The scene and its picture at the last repaint, kept so that the next
+    // one reuses their storage.
+    drawingfile::Drawing scene;
+    picture::Picture shown;
 
     wxDECLARE_EVENT_TABLE();
 };

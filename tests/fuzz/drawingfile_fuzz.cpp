@@ -3,10 +3,12 @@
 // saves and the reader reads back unchanged, and that kavoru-export's
 // renderer draws, in the canvas's view and framed, without a Cairo error.
 // The canvas's cut of each triangle to a box around its view keeps to the
-// box and to the triangle's edges.
+// box and to the triangle's edges, and the picture that both painters paint
+// keeps to the drawing and to its view.
 #include "drawingfile/drawingfile.h"
 #include "export/render.h"
 #include "geometry/clip.h"
+#include "picture/picture.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -134,17 +136,23 @@ void CheckRendering(const Drawing& drawing, const exportimage::View& view)
     cairo_surface_destroy(surface);
 }
 
+// A box around a canvas's view, and how far past it a cut may land by rounding.
+const geometry::Box kCanvasBox{-300.0, -250.0, 300.0, 250.0};
+constexpr double kSlack = 1e-4;
+
+bool InCanvasBox(const geometry::Point& p)
+{
+    const geometry::Box& box = kCanvasBox;
+    return p.x >= box.minX - kSlack && p.x <= box.maxX + kSlack && p.y >= box.minY - kSlack &&
+           p.y <= box.maxY + kSlack;
+}
+
 // Cuts each triangle and each of its edges to a box, as the canvas does
 // before OpenGL: what is left lies in the box (within rounding), edges keep
 // their line and their direction, and what lay inside is kept as it was.
 void CheckClipping(const Drawing& drawing)
 {
-    const geometry::Box box{-300.0, -250.0, 300.0, 250.0};
-    constexpr double kSlack = 1e-4;
-    const auto inBox = [&](const geometry::Point& p) {
-        return p.x >= box.minX - kSlack && p.x <= box.maxX + kSlack && p.y >= box.minY - kSlack &&
-               p.y <= box.maxY + kSlack;
-    };
+    const geometry::Box& box = kCanvasBox;
     const auto strictlyIn = [&](const geometry::Point& p) {
         return p.x > box.minX && p.x < box.maxX && p.y > box.minY && p.y < box.maxY;
     };
@@ -156,7 +164,7 @@ void CheckClipping(const Drawing& drawing)
         const geometry::Polygon kept = geometry::ClipPolygon(corners, box);
         Check(kept.size() <= 7, "a triangle cut by four lines keeps at most seven corners");
         for (const geometry::Point& p : kept)
-            Check(inBox(p), "the cut triangle lies in the box");
+            Check(InCanvasBox(p), "the cut triangle lies in the box");
         for (std::size_t k = 0; k < 3; ++k)
         {
             const geometry::Point a = corners[k], b = corners[(k + 1) % 3];
@@ -166,7 +174,7 @@ void CheckClipping(const Drawing& drawing)
                 Check(!strictlyIn(a) && !strictlyIn(b), "an edge with an end inside is kept");
                 continue;
             }
-            Check(inBox(ca) && inBox(cb), "the cut edge lies in the box");
+            Check(InCanvasBox(ca) && InCanvasBox(cb), "the cut edge lies in the box");
             if (strictlyIn(a))
                 Check(ca.x == a.x && ca.y == a.y, "an end inside stays as it was");
             if (strictlyIn(b))
@@ -179,6 +187,50 @@ void CheckClipping(const Drawing& drawing)
             Check(dx * (cb.x - ca.x) + dy * (cb.y - ca.y) >= 0.0, "the cut edge keeps its direction");
         }
     }
+}
+
+// The shape of each triangle, in either kind of view: the table's order and
+// colours, outlines at a width between 1 and the widest line, what is cut
+// lies in the box, and whole outlines are the three edges, corner to corner.
+void CheckShapes(const Drawing& drawing, const picture::View& view)
+{
+    const picture::Picture shown = picture::Compose(drawing, view);
+    Check(shown.background == drawing.background, "the picture keeps the background");
+    Check(shown.shapes.size() == drawing.triangles.size(), "one shape for each triangle");
+    for (std::size_t i = 0; i < shown.shapes.size(); ++i)
+    {
+        const picture::Shape& shape = shown.shapes[i];
+        const drawingfile::TriangleData& triangle = drawing.triangles[i];
+        Check(shape.colour == triangle.colour, "shapes keep the table's order and colours");
+        Check(shape.width >= 1.0 && shape.width <= view.widestLine, "outlines within 1 and the widest line");
+        for (const geometry::Point& p : shape.fill)
+            Check(InCanvasBox(p), "the cut fill lies in the box");
+        Check(shape.outline.size() <= 3, "at most three outline segments");
+        for (std::size_t k = 0; k < shape.outline.size(); ++k)
+        {
+            const picture::Segment& edge = shape.outline[k];
+            if (view.cutOutlines)
+            {
+                Check(InCanvasBox(edge.from) && InCanvasBox(edge.to), "the cut outline lies in the box");
+                continue;
+            }
+            const drawingfile::Point& from = triangle.corners[k];
+            const drawingfile::Point& to = triangle.corners[(k + 1) % 3];
+            Check(edge.from.x == from.x && edge.from.y == from.y && edge.to.x == to.x && edge.to.y == to.y,
+                  "a whole outline runs from each corner to the next");
+        }
+        Check(view.cutOutlines || shape.outline.size() == 3, "a whole outline has its three edges");
+    }
+}
+
+void CheckPicture(const Drawing& drawing)
+{
+    picture::View view;
+    view.cut = kCanvasBox;
+    view.widestLine = 40.0;
+    CheckShapes(drawing, view);
+    view.cutOutlines = false;
+    CheckShapes(drawing, view);
 }
 
 } // namespace
@@ -206,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRendering(drawing, exportimage::FramedView(drawing, 64, 64, true));
     CheckRendering(drawing, exportimage::FramedView(drawing, 40, 30, false));
     CheckClipping(drawing);
+    CheckPicture(drawing);
 
     std::ostringstream out;
     Check(drawingfile::Write(out, drawing), "a drawing that was read can be written");

@@ -160,6 +160,22 @@ TEST_F(CanvasTest, OutlinesAreDrawnAtTheNearestWidthTheGlAccepts)
     EXPECT_EQ(huge.GetThickness(), INT_MAX);
 }
 
+// A count beyond the records held (empty slots, and indices past the last
+// slot, which the frame refuses with "Erreur d'indice") paints the records
+// there are, and nothing for the rest.
+TEST_F(CanvasTest, SlotsWithoutARecordPaintNothing)
+{
+    const wxColour red(255, 0, 0);
+    AppendTriangle(*frame, {-50, -50}, {50, -50}, {0, 50}, red, "t", 3);
+    frame->SetNumTri(MAX_TRIANGLES + 2);
+    frame->GetCanvas()->Render();
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, 0), red));
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 0, -50), kBlack));
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), kBackground));
+    // Back to the record held, before anything else reads the scene.
+    frame->SetNumTri(1);
+}
+
 // On an odd size the projection spans exact halves: the pixel column and row
 // through the centre are centred on scene 0, so a one-pixel line along x = 0
 // and y = 0 covers exactly that column and that row.

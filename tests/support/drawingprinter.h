@@ -1,7 +1,7 @@
 #pragma once
 
-// Readable failure messages for whole drawings, compared with
-// drawingfile::Drawing::operator==.
+// Readable failure messages for whole drawings and colours, compared with
+// their operator==.
 
 #include <ostream>
 
@@ -9,9 +9,14 @@
 
 namespace drawingfile
 {
+inline void PrintTo(const Rgb& c, std::ostream* out)
+{
+    *out << c.red << ' ' << c.green << ' ' << c.blue;
+}
+
 inline void PrintTo(const Drawing& drawing, std::ostream* out)
 {
-    const auto colour = [out](const Rgb& c) { *out << c.red << ' ' << c.green << ' ' << c.blue; };
+    const auto colour = [out](const Rgb& c) { PrintTo(c, out); };
     *out << "{bg ";
     colour(drawing.background);
     for (const TriangleData& t : drawing.triangles)
