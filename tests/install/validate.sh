@@ -53,10 +53,11 @@ for size in 16 48 256; do
 done
 
 # The manual pages read without a warning from man itself, each with its
-# own NAME line.
+# own NAME line. Read in a UTF-8 locale, as a French reader's is: without
+# one (a login with no LANG), man writes "é" as "e".
 page=$(mktemp)
 check_page() {
-  check sh -c "MANWIDTH=80 man --warnings -l '$share/man/man1/$1.1.gz' >'$page' 2>&1 && ! grep -q warning '$page' && grep -q '$2' '$page'"
+  check sh -c "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '$share/man/man1/$1.1.gz' >'$page' 2>&1 && ! grep -q warning '$page' && grep -q '$2' '$page'"
 }
 check_page kavoru 'kavoru - éditeur'
 check_page kavoru-export 'kavoru-export - enregistre'
