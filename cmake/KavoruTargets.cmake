@@ -64,6 +64,16 @@ function(kavoru_add_plain_targets suffix)
                kavoru_geometry${suffix} kavoru_history${suffix} kavoru_picture${suffix} ${exportlib} ${program})
 endfunction()
 
+# The toolkit's headers that most of the units that use it include, parsed
+# once per build into a precompiled header: each of those units otherwise
+# spends seconds on them. Only headers that define no X11 macros (None,
+# Status, Bool), which would change the code that follows them.
+set(KAVORU_TOOLKIT_PCH
+  <wx/app.h> <wx/button.h> <wx/colour.h> <wx/dialog.h> <wx/filedlg.h> <wx/filename.h>
+  <wx/frame.h> <wx/glcanvas.h> <wx/html/helpctrl.h> <wx/listbox.h> <wx/menu.h> <wx/msgdlg.h>
+  <wx/sizer.h> <wx/slider.h> <wx/spinctrl.h> <wx/stattext.h> <wx/string.h> <wx/textctrl.h>
+  <wx/toolbar.h> <gtk/gtk.h> <algorithm> <functional> <string> <vector>)
+
 # The layers that use the toolkit, in one library (the window, the canvas,
 # the dialogs, start-up), and, in the program's own build (no suffix),
 # kavoru. Needs kavoru_toolkit and the plain targets of the same suffix.
@@ -81,6 +91,7 @@ function(kavoru_add_toolkit_targets suffix)
   target_link_libraries(${core} PUBLIC kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
                         kavoru_geometry${suffix} kavoru_history${suffix} kavoru_picture${suffix} kavoru_toolkit)
   target_compile_definitions(${core} PRIVATE KAVORU_DATA_FROM_BIN="${KAVORU_DATA_FROM_BIN}")
+  target_precompile_headers(${core} PRIVATE ${KAVORU_TOOLKIT_PCH})
 
   kavoru_flags("${suffix}" ${core})
   if(NOT suffix STREQUAL "")

@@ -2,6 +2,7 @@
 # Configures and builds in build/, showing the build's progress:
 #   bash tools/build.sh          kavoru, kavoru-export and what installing
 #                                them takes (icons, manual pages)
+#   bash tools/build.sh --tests  that and the tests (what tools/test.sh runs)
 #   bash tools/build.sh --all    that, the tests and the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,12 @@ configure() {
 }
 
 case "${1:-}" in
+  --tests)
+    # The benchmarks are no test's: they stay out of the test command's build.
+    configure -DKAVORU_TESTS=ON -DKAVORU_BENCH=OFF
+    echo "== Building Kavoru and its tests"
+    cmake --build build -j "$(nproc)"
+    ;;
   --all)
     configure -DKAVORU_TESTS=ON -DKAVORU_BENCH=ON
     echo "== Building Kavoru, its tests and its benchmarks"
@@ -35,5 +42,5 @@ case "${1:-}" in
     echo "== Building kavoru and kavoru-export"
     cmake --build build -j "$(nproc)" --target programs
     ;;
-  *) echo "Usage: bash tools/build.sh [--all]" >&2; exit 2 ;;
+  *) echo "Usage: bash tools/build.sh [--tests | --all]" >&2; exit 2 ;;
 esac
