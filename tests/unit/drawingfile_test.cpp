@@ -730,8 +730,9 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
     }
 }
 
-// Runs `body` in a child process that an alarm ends after five seconds, so
-// that a Load waiting on a FIFO fails the test instead of hanging it. Gives
+// Runs `body` in a child process that an alarm ends after thirty seconds (a
+// loaded machine's sanitizer build never needs as long), so that a Load
+// waiting on a FIFO fails the test instead of hanging it. Gives
 // the child's exit status (101 for an exception), or -1 when it did not end
 // by itself.
 int InChild(const std::function<int()>& body)
@@ -739,7 +740,7 @@ int InChild(const std::function<int()>& body)
     const pid_t child = ::fork();
     if (child == 0)
     {
-        ::alarm(5);
+        ::alarm(30);
         // Nothing may leave the child but its status: an exception would go
         // on running the test program's other tests in it.
         int status = 101;

@@ -201,13 +201,14 @@ int StatusOf(const safefile::Result& result)
 
 // Runs Save in a forked child, so that the user, the limits and the
 // environment it takes leave the test runner alone. An alarm ends a child
-// whose save waits (on a FIFO): 128 + SIGALRM.
+// whose save waits (on a FIFO): 128 + SIGALRM. It is long enough that a
+// save on a loaded machine, in the sanitizer build, never meets it.
 int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& setup)
 {
     const pid_t pid = ::fork();
     if (pid == 0)
     {
-        ::alarm(10);
+        ::alarm(30);
         for (const std::string& variable : setup.environment)
         {
             const std::size_t equals = variable.find('=');
