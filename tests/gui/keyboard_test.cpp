@@ -44,17 +44,18 @@ class KeyboardTest : public MainFrameTest
 protected:
     void Press(int key, int modifiers = wxMOD_NONE) { Keys({{key, modifiers}}); }
 
-    // Real key presses, in order, to the focused canvas.
+    // Real key presses, in order, to the focused canvas; returns once each
+    // has been handled.
     void Keys(const std::vector<Key>& keys)
     {
         frame->Raise();
         frame->GetCanvas()->SetFocus();
-        Flush(60);
+        ASSERT_TRUE(Settle()) << "the toolkit never settled after the canvas took the focus";
         wxUIActionSimulator simulator;
         for (const Key& key : keys)
             for (int i = 0; i < key.times; ++i)
                 simulator.Char(key.code, key.modifiers);
-        Flush(60);
+        ASSERT_TRUE(Settle()) << "the toolkit never settled after the keys";
     }
 
     // What a key that opens a context menu opened: the menu, and the
