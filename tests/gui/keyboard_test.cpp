@@ -9,7 +9,6 @@
 #include <gdk/gdk.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
-#include <wx/uiaction.h>
 
 #include "guitest.h"
 #include "mainframe/ids.h"
@@ -17,6 +16,7 @@
 #include "openglcanvas/openglcanvas.h"
 #include "popupwatch.h"
 #include "scenesetup.h"
+#include "xkeys.h"
 
 namespace
 {
@@ -51,11 +51,10 @@ protected:
         frame->Raise();
         frame->GetCanvas()->SetFocus();
         ASSERT_TRUE(Settle()) << "the toolkit never settled after the canvas took the focus";
-        wxUIActionSimulator simulator;
+        std::vector<Keystroke> presses;
         for (const Key& key : keys)
-            for (int i = 0; i < key.times; ++i)
-                simulator.Char(key.code, key.modifiers);
-        ASSERT_TRUE(Settle()) << "the toolkit never settled after the keys";
+            presses.insert(presses.end(), key.times, Keystroke{key.code, key.modifiers});
+        ASSERT_TRUE(PressKeys(*frame->GetCanvas(), presses)) << "a key was not typed, or never handled";
     }
 
     // What a key that opens a context menu opened: the menu, and the
