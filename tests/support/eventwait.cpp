@@ -27,8 +27,9 @@ bool Settle(int milliseconds)
     for (;;)
     {
         // The server answers a sync after every request before it, XTest's
-        // included (wxUIActionSimulator syncs its own connection after each
-        // one), so the events those caused are queued here by now.
+        // included (wxUIActionSimulator sends them on a connection of its
+        // own and syncs it after each), so the events those caused are
+        // queued here by now.
         gdk_display_sync(display);
         bool busy = false;
         while (gtk_events_pending())
