@@ -25,7 +25,7 @@ program=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool libx11-dev
+  xvfb xauth xdotool libx11-dev libxtst-dev
   at-spi2-core dbus python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream shared-mime-info gtk-update-icon-cache libglib2.0-bin
   man-db file dpkg-dev fakeroot lintian

@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetClientSize() == wxSize(width, height); }))
             << "canvas stayed at " << frame->GetCanvas()->GetClientSize().x << " x "
             << frame->GetCanvas()->GetClientSize().y;
-        Flush();
+        ASSERT_TRUE(Settle()) << "the toolkit never settled after the resize";
     }
 };
 

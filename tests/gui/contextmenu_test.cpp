@@ -91,7 +91,7 @@ protected:
                           << NameOf(wanted == Menu::Triangle ? Menu::Background : Menu::Triangle)
                           << " opened instead of " << NameOf(wanted);
         }
-        Flush(30);
+        EXPECT_TRUE(Settle()) << "the toolkit never settled after the context menu";
         return popup;
     }
 

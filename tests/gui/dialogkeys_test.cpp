@@ -150,8 +150,9 @@ TEST_F(DialogsTest, PropertiesNameFieldTakesNoMoreThanTheLongestName)
         field.ChangeValue(text);
         field.SetInsertionPointEnd();
         TypeIntoDialog(dialog, {'a', 'b'});
-        EXPECT_TRUE(WaitFor([&] { return field.GetValue().length() >= longest; }));
-        Flush(100);
+        // Both keys have been handled by now.
+        EXPECT_TRUE(WaitFor([&] { return field.GetValue().length() >= longest; }))
+            << "the first key never reached the field";
         EXPECT_EQ(field.GetValue().length(), longest) << "the second key is refused";
         TypeIntoDialog(dialog, {WXK_RETURN});
     });

@@ -357,7 +357,6 @@ TEST(DialogsOnFirstUse, EveryCommandOpensItsDialogWhenNothingIsBuiltYet)
             EXPECT_TRUE(c.applied(*frame));
         }
         EXPECT_EQ(CountBuilt(*frame), 7);
-        frame->Destroy();
-        Flush(20);
+        DestroyAndWait(frame);
     }
 }

@@ -139,7 +139,7 @@ GtkWidget* OtherDialog(GtkWidget* besides)
 class When : public wxTimer
 {
 public:
-    When(std::function<bool()> condition, std::function<void()> action, int seconds = 5)
+    When(std::function<bool()> condition, std::function<void()> action, int seconds = kWaitMs / 1000)
         : condition(std::move(condition)), action(std::move(action)), ticksLeft(seconds * 50)
     {
         Start(20);
@@ -201,7 +201,7 @@ TEST_F(FrenchTest, HelpWindowAndItsOptionsDialogAreFrench)
     SendCommand(*frame, ID_HELP);
     wxHtmlHelpFrame* help = frame->GetHelp()->GetFrame();
     ASSERT_NE(help, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return help->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([&] { return help->IsShownOnScreen(); })) << "the help window never came";
     EXPECT_TRUE(Shows(Texts(*help),
                       {"Aide : Bienvenue dans Kavoru", "Table des matières", "Index", "Chercher",
                        "Tout montrer", "Sensible à la casse", "Mots complets seulement"},
@@ -219,8 +219,7 @@ TEST_F(FrenchTest, HelpWindowAndItsOptionsDialogAreFrench)
     EXPECT_TRUE(Shows(options, {"Aide Options Navigateur", "Annuler"},
                       {"Help Browser Options", "Normal font:", "Fixed font:", "Font size:",
                        "Cancel"}));
-    help->Close(true);
-    Flush();
+    CloseHelp(*frame);
 }
 
 // GTK's message box runs a loop of its own: it is answered from a timer.
@@ -423,7 +422,8 @@ std::set<std::string> ReplaceQuestionAnswers(CMainFrame& frame, const std::strin
                 gtk_file_chooser_set_filename(files, existing.c_str());
                 WaitFor(taken);
                 gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
-                WaitFor([&] { return asked || OtherDialog(widget) != nullptr; }, 2000);
+                // Not asked by then, the chooser is taken to have lost the name.
+                WaitFor([&] { return asked || OtherDialog(widget) != nullptr; }, 5000);
             }
         },
         20);

@@ -9,7 +9,6 @@
 #include <gdk/gdk.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
-#include <wx/uiaction.h>
 
 #include "guitest.h"
 #include "mainframe/ids.h"
@@ -17,6 +16,7 @@
 #include "openglcanvas/openglcanvas.h"
 #include "popupwatch.h"
 #include "scenesetup.h"
+#include "xkeys.h"
 
 namespace
 {
@@ -44,17 +44,17 @@ class KeyboardTest : public MainFrameTest
 protected:
     void Press(int key, int modifiers = wxMOD_NONE) { Keys({{key, modifiers}}); }
 
-    // Real key presses, in order, to the focused canvas.
+    // Real key presses, in order, to the focused canvas; returns once each
+    // has been handled.
     void Keys(const std::vector<Key>& keys)
     {
         frame->Raise();
         frame->GetCanvas()->SetFocus();
-        Flush(60);
-        wxUIActionSimulator simulator;
+        ASSERT_TRUE(Settle()) << "the toolkit never settled after the canvas took the focus";
+        std::vector<Keystroke> presses;
         for (const Key& key : keys)
-            for (int i = 0; i < key.times; ++i)
-                simulator.Char(key.code, key.modifiers);
-        Flush(60);
+            presses.insert(presses.end(), key.times, Keystroke{key.code, key.modifiers});
+        ASSERT_TRUE(PressKeys(*frame->GetCanvas(), presses)) << "a key was not typed, or never handled";
     }
 
     // What a key that opens a context menu opened: the menu, and the

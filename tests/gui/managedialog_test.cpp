@@ -107,7 +107,7 @@ void DoubleClickEntry(wxListBox& list, int index)
     ASSERT_GE(first, 0) << "entry " << index << " not found in the list";
     wxUIActionSimulator simulator;
     simulator.MouseMove(list.ClientToScreen(wxPoint(20, (first + last) / 2)));
-    Flush(20);
+    ASSERT_TRUE(Settle()) << "the toolkit never settled after the pointer's move";
     simulator.MouseDblClick();
 }
 
@@ -316,9 +316,9 @@ TEST_F(ManageDialogTest, FocusLeavesAButtonThatGreysOut)
             pressed = &Button(dialog, buttonIds[c.tabs.size() - 1]);
             EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == pressed; }))
                 << "Tab did not reach the button";
+            // Returns once the press and the focus's move have run.
             TypeIntoDialog(dialog, {WXK_SPACE});
             WaitFor([&] { return list.GetSelection() == c.selection; });
-            Flush(100);
             focus = wxWindow::FindFocus();
             for (const wxString& name : list.GetStrings())
                 names.push_back(name.utf8_string());

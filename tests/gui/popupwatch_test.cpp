@@ -11,9 +11,10 @@
 
 TEST_F(MainFrameTest, AContextMenuLeftOpenIsClosedAndReported)
 {
-    PopupWatch popups(*frame, [](wxMenu&) {}); // types nothing into it
+    // Types nothing into it; the guard is short, as no key is awaited.
+    PopupWatch popups(*frame, [](wxMenu&) {}, 300);
     popups.RightClick(frame->GetCanvas()->ClientToScreen(SceneToPixel(*frame, 0, 0)));
-    const ::testing::AssertionResult done = popups.OpenedAndClosed(3000, 10000);
+    const ::testing::AssertionResult done = popups.OpenedAndClosed();
     EXPECT_FALSE(done);
     EXPECT_STREQ(done.message(), "a context menu stayed open after its keys");
     EXPECT_FALSE(popups.IsUp());

@@ -236,8 +236,7 @@ TEST(StartupMissingImages, ToolsFallBackToTheThemeIconsWithoutAnErrorBox)
 {
     CMainFrame* complete = StartMainFrame();
     const wxSize completeSize = complete->GetMyToolbar()->GetBestSize();
-    complete->Destroy();
-    Flush(20);
+    DestroyAndWait(complete);
 
     const std::vector<std::string> cases[] = {
         {"draw.bmp"},
@@ -252,7 +251,6 @@ TEST(StartupMissingImages, ToolsFallBackToTheThemeIconsWithoutAnErrorBox)
             ScratchRunDir scratch(missing);
             frame = StartMainFrame();
         }
-        Flush(50);
         EXPECT_EQ(log.messages, std::vector<std::string>{}) << "nothing logged, so no box";
 
         wxToolBar& toolbar = *frame->GetMyToolbar();
@@ -268,8 +266,7 @@ TEST(StartupMissingImages, ToolsFallBackToTheThemeIconsWithoutAnErrorBox)
                 << tool.file << (gone ? " shows the theme's icon" : " shows its own image");
         }
         EXPECT_EQ(toolbar.GetBestSize(), completeSize) << "every tool takes its usual room";
-        frame->Destroy();
-        Flush(20);
+        DestroyAndWait(frame);
     }
 }
 
@@ -303,13 +300,13 @@ TEST_F(StartupTest, ToolbarAcceleratorKeepsTheCheckMarkInStep)
     simulator.MouseMove(centre);
     frame->Raise();
     frame->SetFocus();
-    Flush(100);
+    ASSERT_TRUE(Settle()) << "the toolkit never settled after the window took the focus";
 
     simulator.Char('b', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return !frame->GetMyToolbar()->IsShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return !frame->GetMyToolbar()->IsShown(); })) << "Ctrl-B never hid the toolbar";
     EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_TOOLBAR));
     simulator.Char('b', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return frame->GetMyToolbar()->IsShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMyToolbar()->IsShown(); })) << "Ctrl-B never showed the toolbar";
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_TOOLBAR));
 }
 
@@ -325,8 +322,7 @@ TEST_F(StartupTest, HelpCommandOpensTheContentsAndStopsDrawing)
     wxHtmlHelpController* help = frame->GetHelp();
     ASSERT_NE(help->GetFrame(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return help->GetFrame()->IsShown(); }));
-    help->GetFrame()->Close(true);
-    Flush();
+    CloseHelp(*frame);
 }
 
 // The help window opens wide enough for the three tabs of its navigation
@@ -339,8 +335,15 @@ TEST_F(StartupTest, HelpWindowShowsItsThreeTabsWithNoToolkitComplaint)
         const ToolkitLogWatch watch;
         SendCommand(*frame, ID_HELP);
         ASSERT_NE(frame->GetHelp()->GetFrame(), nullptr);
-        ASSERT_TRUE(WaitFor([&] { return frame->GetHelp()->GetFrame()->IsShownOnScreen(); }));
-        Flush(100);
+        wxHtmlHelpFrame* help = frame->GetHelp()->GetFrame();
+        ASSERT_TRUE(WaitFor([&] { return help->IsShownOnScreen(); })) << "the help window never came";
+        // The toolkit complains as it lays out and draws: a repaint asked for
+        // now comes after the window's whole first frame.
+        wxWindow& page = *help->GetHelpWindow()->GetHtmlWindow();
+        const PaintWatch paints(page);
+        page.Refresh();
+        ASSERT_TRUE(WaitFor([&] { return paints.Count() > 0; })) << "the help page was never painted";
+        ASSERT_TRUE(Settle()) << "the toolkit never settled after the help window came";
         complaints = watch.Messages();
     }
     wxHtmlHelpFrame* help = frame->GetHelp()->GetFrame();
@@ -357,8 +360,7 @@ TEST_F(StartupTest, HelpWindowShowsItsThreeTabsWithNoToolkitComplaint)
             << "the tab \"" << notebook->GetPageText(i) << "\" is hidden";
     }
     EXPECT_LE(help->GetSize().x, wxGetDisplaySize().x);
-    help->Close(true);
-    Flush();
+    CloseHelp(*frame);
 }
 
 TEST(StartupQuit, QuitClosesTheWindowAtOnce)
@@ -391,8 +393,7 @@ TEST(StartupDeferredBuild, DialogsAndMenusComeRightAfterTheFirstFrame)
     EXPECT_TRUE(WaitFor([&] { return CountBuilt(*frame) == 7; }))
         << CountBuilt(*frame) << " of the seven objects were built";
     EXPECT_EQ(builtAtFirstPaint, 0) << "the first frame waited for the build";
-    frame->Destroy();
-    Flush(20);
+    DestroyAndWait(frame);
 }
 
 // A command that comes before the build makes what it needs at once; the
@@ -406,11 +407,11 @@ TEST(StartupDeferredBuild, ACommandBeforeTheBuildMakesWhatItNeedsOnce)
     const std::vector<const void*> before = DeferredObjects(*frame);
     EXPECT_EQ(CountBuilt(*frame), 7);
 
+    // Returns once the canvas's first paint is done and the build after it
+    // has run.
     ShowMainFrame(frame);
-    Flush(200);
     EXPECT_EQ(DeferredObjects(*frame), before);
-    frame->Destroy();
-    Flush(20);
+    DestroyAndWait(frame);
 }
 
 // --- What building the window loads and makes -------------------------------
@@ -457,8 +458,7 @@ TEST(StartupBuild, TheCanvasMakesOneOpenGLContextAndNoThrowAwayOne)
     EXPECT_EQ(destroyed_contexts, before) << "a context was made and dropped with the window";
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(50, 50, 200)))
         << "the context draws on the canvas";
-    frame->Destroy();
-    Flush(20);
+    DestroyAndWait(frame);
     EXPECT_EQ(destroyed_contexts, before + 1) << "the canvas's context outlived its window";
 }
 
@@ -469,8 +469,7 @@ TEST(StartupBuild, TheToolbarImagesNeedNoGdkPixbufLoader)
     CMainFrame* frame = StartMainFrame(DialogBuild::OnFirstUse);
     EXPECT_TRUE(frame->GetMyToolbar()->FindById(ID_NEW)->GetNormalBitmap().IsOk());
     EXPECT_FALSE(Mapped("libpixbufloader-bmp.so"));
-    frame->Destroy();
-    Flush(20);
+    DestroyAndWait(frame);
 }
 
 // --- What the first frame waits for, and what it does not -------------------
@@ -511,8 +510,7 @@ TEST(StartupDeferredBuild, TheHelpBookAndTheToolkitsCatalogComeRightAfterTheFirs
     EXPECT_EQ(wxGetTranslation("Cancel"), "Annuler");
     EXPECT_STREQ(g_dgettext("gtk30", "_Cancel"), "A_nnuler");
     EXPECT_STREQ(g_dgettext("gtk30-properties", "Widget name"), "Widget name");
-    frame->Destroy();
-    Flush(20);
+    DestroyAndWait(frame);
 }
 
 // Ctrl-H before the work left for after the first frame has run: the help
@@ -527,9 +525,8 @@ TEST(StartupDeferredBuild, HelpRightAfterStartUpOpensTheBookAtOnce)
     EXPECT_TRUE(WaitFor([&] { return help->IsShownOnScreen() && CountBuilt(*frame) == 7; }));
     EXPECT_TRUE(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().EndsWith("aide/index.html"))
         << help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
-    help->Close(true);
-    frame->Destroy();
-    Flush(20);
+    CloseHelp(*frame);
+    DestroyAndWait(frame);
 }
 
 // A drawing named on the command line is read before the window shows, so
@@ -554,6 +551,5 @@ TEST(StartupDrawing, ADrawingNamedAtStartIsInTheFirstFrame)
     const wxSize size = frame->GetCanvas()->GetClientSize();
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, size.x / 2, size.y / 2), wxColour(220, 30, 30)));
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(20, 120, 60)));
-    frame->Destroy();
-    Flush(20);
+    DestroyAndWait(frame);
 }

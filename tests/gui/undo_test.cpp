@@ -207,14 +207,15 @@ TEST_F(UndoTest, ShortcutsBelongToTheMainWindow)
     Triangles(1);
     Triangles(2);
     Triangles(3);
+    // Returns once the key has been handled, or refused.
     const auto press = [](int key, int modifiers) {
         wxUIActionSimulator simulator;
         simulator.Char(key, modifiers);
-        Flush(60);
+        EXPECT_TRUE(Settle()) << "the toolkit never settled after a key";
     };
     frame->Raise();
     frame->GetCanvas()->SetFocus();
-    Flush(60);
+    ASSERT_TRUE(Settle()) << "the toolkit never settled after the canvas took the focus";
     press('z', wxMOD_CONTROL);
     EXPECT_EQ(frame->GetNumTri(), 2) << "Ctrl-Z";
     press('z', wxMOD_CONTROL);
@@ -228,7 +229,7 @@ TEST_F(UndoTest, ShortcutsBelongToTheMainWindow)
     ModalDriver driver;
     driver.Then<TrianglesDialog>([&](TrianglesDialog& dialog) {
         dialog.GetItemList()->SetFocus();
-        Flush(60);
+        EXPECT_TRUE(Settle()) << "the toolkit never settled after the list took the focus";
         press('z', wxMOD_CONTROL);
         EXPECT_EQ(frame->GetNumTri(), 3) << "Ctrl-Z reached the main window through a dialog";
         PressButton(*static_cast<wxButton*>(dialog.FindWindow(wxID_OK)));
@@ -253,7 +254,8 @@ protected:
         if (target == nullptr)
             return false;
         const bool taken = target->OnDropFiles(50, 50, files);
-        Flush(60);
+        // The opening comes as a queued event.
+        EXPECT_TRUE(Settle()) << "the toolkit never settled after the drop";
         return taken;
     }
 };
@@ -331,6 +333,8 @@ public:
     FileDragSource(const FileDragSource&) = delete;
     FileDragSource& operator=(const FileDragSource&) = delete;
 
+    bool Mapped() const { return gtk_widget_get_mapped(window); }
+
     // The middle of the window, on the screen.
     wxPoint Centre() const
     {
@@ -357,28 +361,36 @@ TEST_F(DropTest, ADrawingDraggedFromAnotherWindowOpens)
     WriteFile(opened, kOneTriangle);
     Triangles(2);
     const Drawing before = frame->GetDrawing();
+    // GTK moves the window at its next frame; the canvas's place on the
+    // screen is the X server's.
+    const wxPoint placed = frame->GetCanvas()->GetScreenPosition();
     frame->Move(200, 150);
-    Flush(100);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetCanvas()->GetScreenPosition() != placed; }))
+        << "the window never moved";
     const FileDragSource source({opened});
-    Flush(200);
+    ASSERT_TRUE(WaitFor([&] { return source.Mapped(); })) << "the drag's source never came on screen";
+    ASSERT_TRUE(Settle()) << "the toolkit never settled after the windows were placed";
 
     const wxPoint from = source.Centre();
     const wxPoint to = frame->GetCanvas()->GetScreenPosition() + wxPoint(100, 100);
+    // Each move and press is handled, and the drag's messages through the X
+    // server answered, before the next.
+    const auto settled = [] { EXPECT_TRUE(Settle()) << "the toolkit never settled during the drag"; };
     wxUIActionSimulator pointer;
     pointer.MouseMove(from);
-    Flush(60);
+    settled();
     pointer.MouseDown();
-    Flush(60);
+    settled();
     // In steps, as a hand moves, past the toolkit's drag threshold.
     for (int step = 1; step <= 12; ++step)
     {
         pointer.MouseMove(from + (to - from) * step / 12);
-        Flush(40);
+        settled();
     }
     pointer.MouseUp();
     Drawing expected;
     ASSERT_EQ(drawingfile::Load(opened, expected), drawingfile::LoadResult::Ok);
-    EXPECT_TRUE(WaitFor([&] { return frame->GetDrawing() == expected; }, 5000)) << "the dragged drawing did not open";
+    EXPECT_TRUE(WaitFor([&] { return frame->GetDrawing() == expected; })) << "the dragged drawing did not open";
     SendCommand(*frame, ID_UNDO);
     EXPECT_EQ(frame->GetDrawing(), before);
 }

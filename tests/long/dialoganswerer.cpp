@@ -195,9 +195,11 @@ void DialogAnswerer::ActInside(wxDialog& dialog)
         run.Note(std::string("  types \"") + text + "\"");
         d->GetItemNom()->SetFocus();
         d->GetItemNom()->SelectAll();
-        Flush(20);
+        if (!Settle())
+            run.Fail("the toolkit never settled after the name field took the focus");
         wxUIActionSimulator().Text(text);
-        Flush(60);
+        if (!Settle())
+            run.Fail("the toolkit never settled after the typed name");
     }
     if (auto* d = dynamic_cast<TrianglesDialog*>(&dialog))
         ManageTriangles(*d, true);

@@ -126,7 +126,7 @@ int FileOracle::AnswerFileDialog(wxFileDialog& dialog)
         expect.scene = run.frame->GetDrawing();
     }
     dialog.SetPath(wxString::FromUTF8(expect.path));
-    if (!WaitWithoutInput([&] { return dialog.GetPath().utf8_string() == expect.path; }, 3000))
+    if (!WaitWithoutInput([&] { return dialog.GetPath().utf8_string() == expect.path; }, kWaitMs))
     {
         run.Fail("the file dialog did not take " + expect.path + " (it has " +
              dialog.GetPath().utf8_string() + ")");

@@ -11,7 +11,6 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/menu.h>
-#include <wx/stopwatch.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -52,7 +51,7 @@ void RandomUser::CloseHelp()
     if (!help)
         return;
     help->Close(true);
-    if (!WaitFor([&] { return run.frame->GetHelp()->GetFrame() == nullptr; }, 3000))
+    if (!WaitFor([&] { return run.frame->GetHelp()->GetFrame() == nullptr; }))
         run.Fail("the help window did not close");
 }
 
@@ -102,18 +101,20 @@ bool RandomUser::OverCanvas(const wxPoint& pixel)
     return wxFindWindowAtPoint(OnScreen(pixel)) == run.frame->GetCanvas();
 }
 
+// GTK lays the window out again at its next frame: that is done when the
+// canvas fills the client area again, and its windows' moves on the X
+// server are then settled.
 void RandomUser::SettleLayout()
 {
-    wxRect last = run.frame->GetCanvas()->GetScreenRect();
-    wxStopWatch watch;
-    while (watch.Time() < 1000)
-    {
-        Flush(40);
-        const wxRect now = run.frame->GetCanvas()->GetScreenRect();
-        if (now == last)
-            return;
-        last = now;
-    }
+    if (!WaitFor([&] { return run.frame->GetCanvas()->GetClientSize() == run.frame->GetClientSize(); }))
+        run.Fail("the canvas never took the window's new client area");
+    Settled("the new layout");
+}
+
+void RandomUser::Settled(const char* after)
+{
+    if (!Settle())
+        run.Fail(std::string("the toolkit never settled after ") + after);
 }
 
 std::string RandomUser::Describe(const wxPoint& pixel)
@@ -131,7 +132,7 @@ void RandomUser::FocusMainWindow()
     simulator.MouseMove(OnScreen(wxPoint(size.x / 2, size.y / 2)));
     run.frame->Raise();
     run.frame->GetCanvas()->SetFocus();
-    Flush(20);
+    Settled("the canvas took the focus");
 }
 
 void RandomUser::TypeIntoPopup()
@@ -181,7 +182,7 @@ void RandomUser::ReleaseOnCanvas()
     }
     wxUIActionSimulator simulator;
     simulator.MouseMove(OnScreen(p));
-    Flush(10);
+    Settled("the pointer's move");
     const wxPoint q = CanvasPoint();
     if (Chance(run.steps, 0.3) && OverCanvas(q))
     {
@@ -189,7 +190,7 @@ void RandomUser::ReleaseOnCanvas()
         run.Note("real drag from " + Describe(p) + " to " + Describe(q));
         simulator.MouseDown();
         simulator.MouseMove(OnScreen(q));
-        Flush(10);
+        Settled("the drag's move");
         simulator.MouseUp();
     }
     else
@@ -197,7 +198,7 @@ void RandomUser::ReleaseOnCanvas()
         run.Note("real click at " + Describe(p));
         simulator.MouseClick();
     }
-    Flush(30);
+    Settled("the release");
 }
 
 void RandomUser::MoveOnCanvas()
@@ -212,7 +213,7 @@ void RandomUser::MoveOnCanvas()
     run.Note("real motion to " + Describe(p));
     wxUIActionSimulator simulator;
     simulator.MouseMove(OnScreen(p));
-    Flush(20);
+    Settled("the pointer's move");
 }
 
 void RandomUser::PressDessiner()
@@ -249,7 +250,7 @@ void RandomUser::RightClick()
     popups->RightClick(OnScreen(p));
     if (const ::testing::AssertionResult done = popups->OpenedAndClosed(); !done)
         run.Fail(done.message());
-    Flush(20);
+    Settled("the context menu");
 }
 
 void RandomUser::MenuCommand()
@@ -290,7 +291,7 @@ void RandomUser::Accelerator()
     FocusMainWindow();
     wxUIActionSimulator simulator;
     simulator.Char(key.first, wxMOD_CONTROL);
-    Flush(60);
+    Settled("the shortcut");
 }
 
 void RandomUser::PlainKeys()
@@ -302,7 +303,7 @@ void RandomUser::PlainKeys()
     run.Note(std::string("real key ") + key.second);
     FocusMainWindow();
     TypeKeys({key.first});
-    Flush(30);
+    Settled("the key");
 }
 
 void RandomUser::Resize()
@@ -310,8 +311,7 @@ void RandomUser::Resize()
     const wxSize size(Uniform(run.steps, 300, 900), Uniform(run.steps, 300, 800));
     run.Note("window size " + std::to_string(size.x) + " x " + std::to_string(size.y));
     run.frame->SetSize(size);
-    WaitFor([&] { return run.frame->GetCanvas()->GetClientSize() == run.frame->GetClientSize(); }, 2000);
-    Flush(20);
+    SettleLayout();
 }
 
 void RandomUser::Quit()
@@ -328,7 +328,7 @@ void RandomUser::Quit()
         wxUIActionSimulator simulator;
         simulator.Char('w', wxMOD_CONTROL);
     }
-    if (!WaitFor([&] { return frameGone; }, 5000))
+    if (!WaitFor([&] { return frameGone; }))
         run.Fail("Quitter did not close the main window");
 }
 

@@ -30,7 +30,7 @@ public:
     void OneStep();
 
     // The canvas takes its new place on screen a moment after the toolbar
-    // comes or goes or the window changes size.
+    // comes or goes or the window changes size: waits for it.
     void SettleLayout();
     // The user closes the help window that a step opened.
     void CloseHelp();
@@ -38,6 +38,8 @@ public:
     void StopMenus();
 
 private:
+    // Lets what the last input left pending run; fails the run if it never ends.
+    void Settled(const char* after);
     wxPoint CanvasPoint();
     wxPoint OnScreen(const wxPoint& pixel);
     bool OverCanvas(const wxPoint& pixel);

@@ -10,6 +10,13 @@
 #include "guitest.h"
 #include "realinput.h"
 
+namespace
+{
+// A dialog still open this long after its action was left open by it: only
+// a failure waits this out, so it is long enough for a loaded machine.
+constexpr long kStillOpenMs = kWaitMs;
+} // namespace
+
 // Waits until its dialog is modal and on screen, and a moment more, runs the
 // action once, then watches that the dialog goes away.
 class ModalDriver::Poller : public wxTimer
@@ -53,7 +60,7 @@ public:
                 Start(10);
             return;
         }
-        if (watch.Time() > 5000)
+        if (watch.Time() > kStillOpenMs)
         {
             Stop();
             errors.push_back(("\"" + dialog.GetTitle() + "\" was still open after its step").utf8_string());
@@ -155,6 +162,13 @@ void SendCloseBox(wxDialog& dialog)
 
 namespace
 {
+// Runs what the input so far left pending, so that the next input finds the
+// windows as it made them, or the test finds the input's effects.
+void SettleAfter(const char* input)
+{
+    EXPECT_TRUE(Settle()) << "the toolkit never settled after " << input;
+}
+
 // Puts the pointer over the window and its dialog in front, so that the X
 // server routes the keyboard to that dialog.
 void BringToFront(wxWindow& window)
@@ -162,7 +176,7 @@ void BringToFront(wxWindow& window)
     wxUIActionSimulator simulator;
     simulator.MouseMove(window.GetScreenRect().GetPosition() + wxPoint(3, 3));
     wxGetTopLevelParent(&window)->Raise();
-    Flush(50);
+    SettleAfter("raising a dialog");
 }
 } // namespace
 
@@ -175,15 +189,17 @@ void TypeKeyIn(wxWindow& window, int key)
 {
     BringToFront(window);
     window.SetFocus();
-    Flush(50);
+    SettleAfter("focusing a control");
     wxUIActionSimulator simulator;
     simulator.Char(key);
+    SettleAfter("a key typed into a dialog");
 }
 
 void TypeIntoDialog(wxDialog& dialog, const std::vector<int>& keys)
 {
     BringToFront(dialog);
     TypeKeys(keys);
+    SettleAfter("keys typed into a dialog");
 }
 
 void ClickForReal(wxWindow& window)
@@ -191,8 +207,9 @@ void ClickForReal(wxWindow& window)
     const wxRect rect = window.GetScreenRect();
     wxUIActionSimulator simulator;
     simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    Flush(20);
+    SettleAfter("the pointer's move");
     simulator.MouseClick();
+    SettleAfter("a click");
 }
 
 void PressButton(wxButton& button)

@@ -288,8 +288,8 @@ protected:
 
 // Lets dialogs run their real modal loop and acts in each once it is on
 // screen. Either each dialog is expected in turn (Then), or a function
-// answers every dialog as it opens. A dialog still open a few seconds after
-// its action is ended with the driver's stuck code, and one that no step
+// answers every dialog as it opens. A dialog still open long after its
+// action is ended with the driver's stuck code, and one that no step
 // expects with kUnexpected, so that a test fails instead of hanging.
 class ModalDriver : public wxModalDialogHook
 {
@@ -317,7 +317,7 @@ public:
     ModalDriver();
     // Answers every dialog through `answerer`. A dialog left on screen is
     // acted in `reactionMs` after it appears, as a person takes a moment, and
-    // ended with `stuckCode` if still open five seconds after its action.
+    // ended with `stuckCode` if still open long after its action.
     ModalDriver(Answerer answerer, int reactionMs, int stuckCode);
     ~ModalDriver() override;
 
@@ -375,6 +375,8 @@ private:
 // The title bar's close box (or the system menu's Close): the toolkit turns
 // it into this close event on the dialog.
 void SendCloseBox(wxDialog& dialog);
+
+// Input through the X server returns once what it caused has run.
 
 // The Escape key, typed through the X server with the dialog focused.
 void TypeEscape(wxDialog& dialog);

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <GL/gl.h>
+#include <wx/app.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/toplevel.h>
 
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -21,11 +25,18 @@ CMainFrame* Start(DialogBuild build, bool show)
     return frame;
 }
 
+// Called before the event loop has run since the window was shown, so that
+// the canvas's first paint is still to come.
 CMainFrame* WaitOnScreen(CMainFrame* frame)
 {
-    if (!WaitFor([frame] { return frame->GetCanvas()->IsShownOnScreen(); }))
+    const PaintWatch paints(*frame->GetCanvas());
+    if (!WaitFor([&] { return frame->GetCanvas()->IsShownOnScreen(); }))
         throw std::runtime_error("the main window never came on screen");
-    Flush();
+    if (!WaitFor([&] { return paints.Count() > 0; }))
+        throw std::runtime_error("the canvas was never painted");
+    // The jobs left for after the first frame come as queued events.
+    if (!Settle())
+        throw std::runtime_error("the toolkit never settled after the main window came");
     return frame;
 }
 } // namespace
@@ -44,6 +55,36 @@ CMainFrame* ShowMainFrame(CMainFrame* frame)
 CMainFrame* StartMainFrame(DialogBuild build)
 {
     return WaitOnScreen(Start(build, true));
+}
+
+bool Deleted(wxWindow* window)
+{
+    return !wxTheApp->IsScheduledForDestruction(window) && !wxTopLevelWindows.Find(window);
+}
+
+void DestroyAndWait(wxWindow* window)
+{
+    // Input still queued for the window reaches it while it lives: a key
+    // event dispatched after its window went has crashed GDK here.
+    if (!Settle())
+        throw std::runtime_error("the toolkit never settled before a window was destroyed");
+    window->Destroy();
+    if (!WaitFor([window] { return Deleted(window); }))
+        throw std::runtime_error("a destroyed window was never deleted");
+    if (!Settle())
+        throw std::runtime_error("the toolkit never settled after a window was deleted");
+}
+
+void CloseHelp(CMainFrame& frame)
+{
+    wxHtmlHelpFrame* const help = frame.GetHelp()->GetFrame();
+    if (!help)
+        return;
+    help->Close(true);
+    if (!WaitFor([&] { return frame.GetHelp()->GetFrame() == nullptr && Deleted(help); }))
+        throw std::runtime_error("the help window never closed");
+    if (!Settle())
+        throw std::runtime_error("the toolkit never settled after the help window closed");
 }
 
 std::vector<const void*> DeferredObjects(const CMainFrame& frame)
@@ -84,8 +125,5 @@ void MainFrameTest::SetUp()
 void MainFrameTest::TearDown()
 {
     if (frame)
-    {
-        frame->Destroy();
-        Flush(20);
-    }
+        DestroyAndWait(frame);
 }

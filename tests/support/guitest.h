@@ -28,12 +28,26 @@ struct ToolkitAssertion : std::runtime_error
 // Throws when the start-up fails.
 CMainFrame* BuildMainFrame(DialogBuild build);
 
-// Shows a built main window and waits until it is on screen.
+// Shows a built main window and waits until it is on screen with its canvas
+// painted, and what its first frame left to do has run. Throws when it never
+// comes.
 CMainFrame* ShowMainFrame(CMainFrame* frame);
 
-// The program's whole start-up, then waits until the window is on screen.
+// The program's whole start-up, then waits as ShowMainFrame does.
 // Dialogs built now, unless asked otherwise, so that every test finds them.
 CMainFrame* StartMainFrame(DialogBuild build = DialogBuild::Now);
+
+// A top-level window that was closed or destroyed has been deleted: the
+// toolkit deletes it at idle time, after the events already queued for it.
+bool Deleted(wxWindow* window);
+
+// Lets what is pending run, destroys a top-level window, waits until it is
+// deleted and lets what its going left pending run. Throws when it stays.
+void DestroyAndWait(wxWindow* window);
+
+// Closes the help window as its close box does and waits until it is
+// deleted. Throws when it stays.
+void CloseHelp(CMainFrame& frame);
 
 // The five dialogs and the two context menus, null until built: to tell
 // whether they were built, and whether a later build replaced them.

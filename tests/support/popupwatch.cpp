@@ -14,11 +14,10 @@ namespace
 // GTK's default double-click time and distance, with a margin.
 constexpr long kDoubleClickMs = 600;
 constexpr int kDoubleClickDistance = 8;
-// A menu still up this long after it opened was left open by its keys.
-constexpr int kGuardMs = 5000;
 } // namespace
 
-PopupWatch::PopupWatch(CMainFrame& frame, Opened opened) : frame(frame), opened(std::move(opened))
+PopupWatch::PopupWatch(CMainFrame& frame, Opened opened, int guardMs)
+    : frame(frame), opened(std::move(opened)), guardMs(guardMs)
 {
     // Bound with this handler: the toolkit undoes the binding when either
     // side goes first.
@@ -36,7 +35,7 @@ void PopupWatch::OnMenuOpen(wxMenuEvent& event)
         opened(*menu);
     else
         Then(50, [] { TypeKeys({WXK_ESCAPE}); });
-    guard.Run(kGuardMs, [this] {
+    guard.Run(guardMs, [this] {
         if (!IsUp())
             return;
         stuck = true;
@@ -49,12 +48,13 @@ void PopupWatch::RightClick(const wxPoint& screen)
     Reset();
     const bool near = std::abs(screen.x - lastRightClick.x) <= kDoubleClickDistance &&
                       std::abs(screen.y - lastRightClick.y) <= kDoubleClickDistance;
+    // Nothing marks the end of the double-click time but the clock.
     if (near && sinceRightClick.Time() < kDoubleClickMs)
         Flush(static_cast<int>(kDoubleClickMs - sinceRightClick.Time()));
     lastRightClick = screen;
     wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
-    Flush(20);
+    EXPECT_TRUE(Settle()) << "the toolkit never settled after the pointer's move";
     simulator.MouseDown(wxMOUSE_BTN_RIGHT);
     simulator.MouseUp(wxMOUSE_BTN_RIGHT);
     sinceRightClick.Start();

@@ -13,6 +13,7 @@
 #include <wx/gdicmn.h>
 #include <wx/stopwatch.h>
 
+#include "eventwait.h"
 #include "realinput.h"
 
 class CMainFrame;
@@ -26,7 +27,10 @@ public:
     // typed into it (Then). Without it, the menu is closed with Escape.
     using Opened = std::function<void(wxMenu& menu)>;
 
-    explicit PopupWatch(CMainFrame& frame, Opened opened = nullptr);
+    // A menu still up `guardMs` after it opened was left open by its keys:
+    // only a failure waits that out, so it is long enough for a loaded
+    // machine.
+    explicit PopupWatch(CMainFrame& frame, Opened opened = nullptr, int guardMs = kWaitMs);
 
     // A real right click at a point of the screen. Two close together in time
     // and place make a double click, which opens no menu: the toolkit's
@@ -43,7 +47,7 @@ public:
     // Waits for a context menu to open and then to close; says which did
     // not happen, or that the guard had to close it. The watch then waits
     // for the next menu.
-    ::testing::AssertionResult OpenedAndClosed(int openMs = 3000, int closeMs = 5000);
+    ::testing::AssertionResult OpenedAndClosed(int openMs = kWaitMs, int closeMs = kWaitMs);
 
     // Forgets the menu seen and stops what was due.
     void Reset();
@@ -53,6 +57,7 @@ private:
 
     CMainFrame& frame;
     Opened opened;
+    const int guardMs;
     wxMenu* menu = nullptr; // the first context menu that opened since Reset
     bool stuck = false;     // the guard closed it
     Later keys;

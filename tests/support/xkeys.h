@@ -1,0 +1,23 @@
+#pragma once
+
+// Real key presses sent through the X server's XTest extension on the
+// toolkit's own connection: the same input as wxUIActionSimulator's, without
+// the pauses that it takes after every key.
+
+#include <vector>
+
+#include <wx/defs.h>
+
+class wxWindow;
+
+struct Keystroke
+{
+    int code;                  // a WXK_ code, or a letter
+    int modifiers = wxMOD_NONE; // wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT
+};
+
+// Gives the keyboard to `window`'s top-level window, presses and releases
+// each key with its modifiers, and returns once each has been handled
+// (Settle). False if a key has no key on the server's keyboard, or the
+// toolkit never settled.
+[[nodiscard]] bool PressKeys(wxWindow& window, const std::vector<Keystroke>& keys);
