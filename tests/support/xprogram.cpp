@@ -289,14 +289,19 @@ bool Program::WaitUntilQuiet(int milliseconds)
     // with-xvfb.sh names its X server; another one is not looked at.
     const char* server = std::getenv("XVFB_PID");
     const pid_t serverPid = server ? static_cast<pid_t>(std::atoi(server)) : 0;
-    // A thread wakes now and then with nothing to do (a text cursor's
-    // blink), and one that hands work to another sleeps as it wakes it:
-    // five looks in a row tell a quiet program from a busy one.
-    int inARow = 0;
+    // Quiet for 300 ms, which no sign from outside could replace: GTK puts
+    // off some work until a text has not changed for a moment (100 ms before
+    // it looks for a typed path's completions, 150 ms before a chooser takes
+    // in a typed location), and its threads sleep until then. Looks in a row
+    // over that time also tell a thread that wakes with nothing to do (a text
+    // cursor's blink) from work going on.
+    using Clock = std::chrono::steady_clock;
+    auto quietSince = Clock::now();
     return Poll(
         [&] {
-            inARow = Asleep(child) && (serverPid <= 0 || Asleep(serverPid)) ? inARow + 1 : 0;
-            return inARow >= 5;
+            if (!Asleep(child) || (serverPid > 0 && !Asleep(serverPid)))
+                quietSince = Clock::now();
+            return Clock::now() - quietSince >= std::chrono::milliseconds(300);
         },
         milliseconds);
 }
