@@ -289,7 +289,7 @@ bool Program::WaitUntilQuiet(int milliseconds)
     // with-xvfb.sh names its X server; another one is not looked at.
     const char* server = std::getenv("XVFB_PID");
     const pid_t serverPid = server ? static_cast<pid_t>(std::atoi(server)) : 0;
-    // Quiet for 300 ms, which no sign from outside could replace: GTK puts
+    // Quiet for 200 ms, which no sign from outside could replace: GTK puts
     // off some work until a text has not changed for a moment (100 ms before
     // it looks for a typed path's completions, 150 ms before a chooser takes
     // in a typed location), and its threads sleep until then. Looks in a row
@@ -301,7 +301,7 @@ bool Program::WaitUntilQuiet(int milliseconds)
         [&] {
             if (!Asleep(child) || (serverPid > 0 && !Asleep(serverPid)))
                 quietSince = Clock::now();
-            return Clock::now() - quietSince >= std::chrono::milliseconds(300);
+            return Clock::now() - quietSince >= std::chrono::milliseconds(200);
         },
         milliseconds);
 }
