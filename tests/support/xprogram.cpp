@@ -331,14 +331,13 @@ bool Program::Watches(const fs::path& folder)
 bool Program::PressUntil(Window window, const std::string& key, const std::function<bool()>& done,
                          std::string& why)
 {
-    const auto press = [&] {
-        if (Xdotool("windowfocus --sync " + std::to_string(window) + " key " + key))
+    const auto press = [&](const std::string& which) {
+        if (Xdotool("windowfocus --sync " + std::to_string(window) + " key " + which))
             return true;
-        why = "xdotool could not press " + key;
+        why = "xdotool could not press " + which;
         return false;
     };
-    // A person presses again after a key that only closed a popup; a few
-    // popups at most.
+    // A few popups at most.
     for (int popups = 0; popups < 5; ++popups)
     {
         if (!WaitUntilQuiet())
@@ -348,27 +347,28 @@ bool Program::PressUntil(Window window, const std::string& key, const std::funct
         }
         if (done())
             return true;
-        if (!PopupShown())
+        if (PopupShown())
         {
-            // GTK answers in its own time (a chooser half a second after
-            // Return), and a second key would start over what the first began.
-            if (!press())
+            // The key would close the popup and might or might not reach the
+            // window too: Right closes it, and at the end of a typed text
+            // does nothing else.
+            if (!press("Right"))
                 return false;
-            if (Poll(done))
-                return true;
-            why = "nothing came of " + key + " within " + std::to_string(kPatience / 1000) + " s";
-            return false;
+            if (!Poll([&] { return !PopupShown(); }))
+            {
+                why = "Right did not close the popup over the window";
+                return false;
+            }
+            continue;
         }
-        // The popup closes on the key, and takes it if one of its lines was
-        // chosen; otherwise the window gets it too.
-        if (!press())
+        // GTK answers in its own time (a chooser up to half a second after
+        // Return), and a second key would start over what the first began.
+        if (!press(key))
             return false;
-        if (!Poll([&] { return done() || !PopupShown(); }))
-        {
-            why = "nothing came of " + key + " pressed over a popup within " + std::to_string(kPatience / 1000) +
-                  " s";
-            return false;
-        }
+        if (Poll(done))
+            return true;
+        why = "nothing came of " + key + " within " + std::to_string(kPatience / 1000) + " s";
+        return false;
     }
     why = "popups kept coming over the window";
     return false;

@@ -131,13 +131,13 @@ public:
     // Whether the program follows the folder's changes (inotify), as GTK's
     // chooser does with the folder it shows.
     bool Watches(const fs::path& folder);
-    // Presses the key in the window and waits until `done` holds. A key that
-    // comes while GTK is still taking in what came before (it looks up a
-    // typed path, and reads the folder a chooser opens in, in threads of its
-    // own) is lost, and one that comes while GTK shows a popup over the
-    // window (a typed path's completions) only closes the popup: the key
-    // goes in once the program is quiet, and again after a popup. False,
-    // with a reason, when `done` never came to hold.
+    // Presses the key in the window once and waits until `done` holds. A key
+    // that comes while GTK is still taking in what came before (it looks up
+    // a typed path, and reads the folder a chooser opens in, in threads of
+    // its own) is lost, and one that comes while GTK shows a popup over the
+    // window (a typed path's completions) closes the popup: the key goes in
+    // once the program is quiet with no popup, which Right closes first.
+    // False, with a reason, when `done` never came to hold.
     bool PressUntil(Window window, const std::string& key, const std::function<bool()>& done,
                     std::string& why);
 
