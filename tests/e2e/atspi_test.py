@@ -21,16 +21,19 @@ from gi.repository import Atspi  # noqa: E402
 
 PROGRAM = os.environ.get("KAVORU_PROGRAM", "")
 BACKGROUND = "Fond : rouge 50, vert 50, bleu 200."
+# How long a wait lasts before the test fails: enough for a machine busy
+# with other work, as it costs time only when the test fails.
+PATIENCE = 30.0
 
 
-def poll(condition, seconds=10.0):
+def poll(condition, seconds=PATIENCE):
     """The condition's first true value, or its last false one."""
     end = time.monotonic() + seconds
     while True:
         value = condition()
         if value or time.monotonic() > end:
             return value
-        time.sleep(0.05)
+        time.sleep(0.05)  # the pace of looking, not a wait for anything
 
 
 def xdotool(*arguments):
@@ -61,6 +64,10 @@ class ScreenReaderTest(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory(prefix="kavoru-atspi-")
         env = dict(os.environ)
         env.pop("NO_AT_BRIDGE", None)
+        # A busy program answers late: a call to it fails only after the
+        # test's own patience (in ms), not the library's 0.8 s, and the
+        # program's first answer may take as long.
+        Atspi.set_timeout(int(PATIENCE * 1000), int(PATIENCE * 1000))
         # As in a desktop session, the accessibility bus and its registry are
         # up before the program starts: started together, the program may
         # ask the registry before it is there, and is never listed.
@@ -68,13 +75,13 @@ class ScreenReaderTest(unittest.TestCase):
         cls.stderr = open(os.path.join(cls.folder.name, "stderr.txt"), "w+")
         cls.process = subprocess.Popen([PROGRAM], cwd=cls.folder.name, env=env,
                                        stdout=subprocess.DEVNULL, stderr=cls.stderr)
-        cls.app = poll(cls.find_application, 20)
+        cls.app = poll(cls.find_application)
         if cls.app is None:
             cls.tearDownClass()
             raise AssertionError("Kavoru never appeared on the accessibility bus")
         window = poll(lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(cls.process.pid), "--name", "^Kavoru$"],
-            capture_output=True, text=True).stdout.split(), 10)
+            capture_output=True, text=True).stdout.split())
         if not window:
             cls.tearDownClass()
             raise AssertionError("the main window never showed")
@@ -213,11 +220,12 @@ class ScreenReaderTest(unittest.TestCase):
                              'no list named "Liste des triangles"')
         self.close_dialog(manage)
 
-        # Renaming: the menu key over the triangle, "Propriétés", a new name.
+        # Renaming: the menu key over the triangle, "Propriétés" (the first
+        # item, which Home picks whether or not the menu opened with it
+        # selected), a new name.
         self.keys("shift+Down", "Menu")
-        first = self.wait_for("menu item", "Propriétés")
-        selected = poll(lambda: first.get_state_set().contains(Atspi.StateType.SELECTED), 1)
-        self.keys_to_menu(*(["Return"] if selected else ["Down", "Return"]))
+        self.wait_for("menu item", "Propriétés")
+        self.keys_to_menu("Home", "Return")
         self.assertTrue(poll(self.dialogs), "Propriétés showed no dialog")
         prop = self.dialogs()[0]
         self.assertEqual(role(prop), "dialog")

@@ -86,8 +86,7 @@ const char kDrawing[] = "2\n20 120 60 \n\n"
                     report += "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") is wrong; ";
             }
             return report.empty();
-        },
-        10000);
+        });
     if (shown)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << report;
@@ -113,7 +112,7 @@ const char kDrawing[] = "2\n20 120 60 \n\n"
                 report += std::string(kImages[i]) + " is not on screen; ";
         }
         return report.empty();
-    }, 5000);
+    });
     if (report.empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << report;
@@ -247,9 +246,10 @@ TEST(CommandLine, AMistakeOpensNoWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
     int status = 0;
-    RunShell("timeout 10 '" + std::string(std::getenv("KAVORU_PROGRAM")) + "' --inconnue 2>/dev/null",
+    // It ends at once; the deadline only stops one that would not.
+    RunShell("timeout 60 '" + std::string(std::getenv("KAVORU_PROGRAM")) + "' --inconnue 2>/dev/null",
              status);
-    EXPECT_EQ(status, 2) << "124: it was still running after 10 s";
+    EXPECT_EQ(status, 2) << "124: it was still running after 60 s";
 }
 
 // A drawing's name is bytes, whatever the locale: one in ISO 8859-1, run from
@@ -357,7 +357,7 @@ TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
     // Nouveau keeps the background: the drawing becomes an empty green one.
     const Window main = app.MainWindow();
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+n"));
-    ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(Rgb{20, 120, 60}); }, 5000));
+    ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(Rgb{20, 120, 60}); })) << "Nouveau did not empty the canvas";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+s"));
     const Window chooser = app.WaitForWindow("Enregister un fichier");
     ASSERT_NE(chooser, 0u) << "no save chooser";
@@ -371,16 +371,12 @@ TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
         return Window(0);
     };
     Window ask = 0;
-    // The chooser may take a moment before it answers keys.
-    for (int attempt = 0; attempt < 5 && !ask && app.IsOnScreen(chooser); ++attempt)
-    {
-        ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(chooser) + " key Return"));
-        Poll([&] { return (ask = question()) != 0 || !app.IsOnScreen(chooser); }, 1500);
-    }
-    ASSERT_NE(ask, 0u) << "Enter did not ask to replace " << drawing;
+    std::string pressed;
+    app.PressUntil(chooser, "Return", [&] { return (ask = question()) != 0 || !app.IsOnScreen(chooser); }, pressed);
+    ASSERT_NE(ask, 0u) << "Enter did not ask to replace " << drawing << ": " << pressed;
     EXPECT_EQ(ReadFile(drawing), kDrawing) << "replaced before the user agreed";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(ask) + " key Return"));
-    EXPECT_TRUE(Poll([&] { return ReadFile(drawing) == "0\n20 120 60 \n\n"; }, 5000))
+    EXPECT_TRUE(Poll([&] { return ReadFile(drawing) == "0\n20 120 60 \n\n"; }))
         << drawing << " holds:\n" << ReadFile(drawing);
     for (const auto& entry : fs::directory_iterator(home))
         EXPECT_NE(entry.path().extension(), ".tri") << "a copy went to " << entry.path();
@@ -396,9 +392,9 @@ TEST_F(StartAnywhere, ARefusedDrawingLeavesTheWindowEmpty)
     const Window box = app.WaitForWindow("Erreur");
     ASSERT_NE(box, 0u) << "no error box";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(box) + " key Return"));
-    EXPECT_TRUE(Poll([&] { return !app.IsOnScreen(box); }, 5000));
+    EXPECT_TRUE(Poll([&] { return !app.IsOnScreen(box); })) << "Return did not close the error box";
     EXPECT_TRUE(app.IsOnScreen(app.MainWindow()));
-    EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 5000));
+    EXPECT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); })) << "the canvas never showed it empty";
 }
 
 namespace
@@ -417,12 +413,12 @@ void ExpectTheEndForWantOfHelp(Program& app, const fs::path& scratch, const std:
         WriteFile(scratch / "bin" / book, "pas un livre d'aide");
     std::string why;
     ASSERT_TRUE(app.Launch(alone, {}, scratch, why)) << why;
-    const Window box = app.WaitForWindow("Kavoru Erreur", 15000);
+    const Window box = app.WaitForWindow("Kavoru Erreur");
     ASSERT_NE(box, 0u) << "the error box never appeared";
     EXPECT_EQ(app.FindWindow("Kavoru") != 0u, windowShown) << "the main window";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(box) + " key Return"));
     int status = 0;
-    ASSERT_TRUE(app.WaitForExit(status, 15000)) << "the program did not end once the box was dismissed";
+    ASSERT_TRUE(app.WaitForExit(status)) << "the program did not end once the box was dismissed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string errors = ReadFile(scratch / "stderr.txt");
@@ -542,6 +538,6 @@ TEST_F(Installed, TheWindowNamesItsMenuEntryAndCarriesItsIcon)
                                       installed));
     // The icon comes just after the window's first frame.
     ::testing::AssertionResult shown = ::testing::AssertionFailure();
-    Poll([&] { return shown = IconShows(app.WindowIcon(app.MainWindow()), installed); }, 5000);
+    Poll([&] { return shown = IconShows(app.WindowIcon(app.MainWindow()), installed); });
     EXPECT_TRUE(shown);
 }

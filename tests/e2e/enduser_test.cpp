@@ -8,14 +8,12 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,7 +54,7 @@ protected:
         ASSERT_TRUE(app.Start(program, {}, folder, why)) << why;
         mainWindow = app.MainWindow();
         canvas = app.Canvas();
-        ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }, 10000))
+        ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(kDefaultBackground); }))
             << "the canvas never showed the start-up background";
     }
 
@@ -122,7 +120,7 @@ protected:
         double difference = 0;
         // Where a dialog has just gone, the toolbar is drawn again a moment
         // later. At most a few levels per channel and pixel, on average.
-        const bool found = Poll([&] { return (difference = app.FindInToolbar(pencil, sx, sy)) < 3.0; }, 5000);
+        const bool found = Poll([&] { return (difference = app.FindInToolbar(pencil, sx, sy)) < 3.0; });
         ASSERT_TRUE(found) << "the Dessiner tool is not on screen (difference " << difference << ")";
     }
 
@@ -143,18 +141,8 @@ protected:
     {
         const size_t before = ProgramWindows().size();
         const auto settled = [&] { return !IsOnScreen(chooser) || ProgramWindows().size() > before; };
-        // GTK drops a Return that comes while it is still taking in a typed
-        // folder (it looks the folder up as the path is typed), or reading
-        // the folder it opens in; a person would press Return again, and so
-        // do we, only while nothing happened.
-        for (int attempt = 0; attempt < 4; ++attempt)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            Keys(chooser, "Return");
-            if (Poll(settled, 2000))
-                return;
-        }
-        FAIL() << "the file chooser did not accept Return";
+        std::string why;
+        ASSERT_TRUE(app.PressUntil(chooser, "Return", settled, why)) << "the file chooser did not accept Return: " << why;
     }
 
     // Types into a chooser's location field (the name field of the save
@@ -170,12 +158,14 @@ protected:
 
     // Goes into a folder of the chooser's own folder as a person does: types
     // its name, and Return.
+    // The chooser shows a folder once it follows its changes.
     void EnterFolderInFileDialog(Window chooser, const std::string& name)
     {
         TypeLocation(chooser, name);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Keys(chooser, "Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string why;
+        ASSERT_TRUE(app.PressUntil(
+            chooser, "Return", [&] { return !IsOnScreen(chooser) || app.Watches(folder / name); }, why))
+            << "the chooser did not go into the folder " << name << ": " << why;
         ASSERT_TRUE(IsOnScreen(chooser)) << "the chooser took the folder " << name << " as a file";
     }
 
@@ -228,7 +218,7 @@ protected:
         return text;
     }
 
-    bool CanvasShowsAt(int x, int y, const Rgb& colour, int milliseconds = 5000)
+    bool CanvasShowsAt(int x, int y, const Rgb& colour, int milliseconds = kPatience)
     {
         return Poll([&] { return SceneColour(Grab(canvas), x, y) == colour; }, milliseconds);
     }
@@ -271,7 +261,7 @@ protected:
             report = picturecheck::Compare(expected, screen, nearOutlines, 0, false);
             return report.empty();
         };
-        EXPECT_TRUE(Poll(agrees, 5000)) << report;
+        EXPECT_TRUE(Poll(agrees)) << report;
     }
 
     // Quits with Ctrl-W and checks that the program ended well.
@@ -279,7 +269,7 @@ protected:
     {
         Keys(mainWindow, "ctrl+w");
         int status = 0;
-        ASSERT_TRUE(app.WaitForExit(status, 10000)) << "the program did not end after Ctrl-W";
+        ASSERT_TRUE(app.WaitForExit(status)) << "the program did not end after Ctrl-W";
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
@@ -299,14 +289,14 @@ TEST_F(EndUserTest, DrawsATriangleWithTheMouseSavesItAndQuits)
 
     // The finished triangle shows at once, filled in the current colour.
     Image shown;
-    EXPECT_TRUE(Poll([&] { shown = Grab(canvas); return SceneColour(shown, centreX, centreY) == kBlack; }, 5000))
+    EXPECT_TRUE(Poll([&] { shown = Grab(canvas); return SceneColour(shown, centreX, centreY) == kBlack; }))
         << "the triangle is not filled on screen: " << SceneColour(shown, centreX, centreY);
     EXPECT_EQ(SceneColour(shown, -canvas.w / 2 + 3, canvas.h / 2 - 3), kDefaultBackground);
 
     const fs::path path = folder / "mon-dessin.tri";
     Keys(mainWindow, "ctrl+s");
     ChooseInFileDialog("Enregister un fichier", path);
-    ASSERT_TRUE(Poll([&] { return fs::exists(path); }, 5000)) << "nothing was saved";
+    ASSERT_TRUE(Poll([&] { return fs::exists(path); })) << "nothing was saved";
     EXPECT_EQ(ReadFile(path), "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n");
 
     QuitWithCtrlW();
@@ -353,15 +343,17 @@ TEST_F(EndUserTest, SavingOverAFileAsksFirstAndReplacesItOnlyWhenTold)
     Window ask = question();
     ASSERT_NE(ask, 0u);
     Keys(ask, "Escape");
-    ASSERT_TRUE(Poll([&] { return !IsOnScreen(ask); }, 5000)) << "Escape did not answer";
+    ASSERT_TRUE(Poll([&] { return !IsOnScreen(ask); })) << "Escape did not answer";
     EXPECT_TRUE(IsOnScreen(chooser)) << "declining leaves the chooser open";
     EXPECT_EQ(ReadFile(path), old) << "declined: the file stays as it was";
 
-    Keys(chooser, "Return");
-    ASSERT_TRUE(Poll([&] { return (ask = question()) != 0; }, 5000)) << "no question the second time";
+    std::string why;
+    ASSERT_TRUE(app.PressUntil(chooser, "Return", [&] { return (ask = question()) != 0; }, why))
+        << "no question the second time: " << why;
     Keys(ask, "Return"); // the question's default answer is to replace
-    ASSERT_TRUE(Poll([&] { return !IsOnScreen(chooser) && !IsOnScreen(ask); }, 5000));
-    EXPECT_TRUE(Poll([&] { return ReadFile(path) == "0\n50 50 200 \n\n"; }, 5000))
+    ASSERT_TRUE(Poll([&] { return !IsOnScreen(chooser) && !IsOnScreen(ask); }))
+        << "the chooser or its question stayed on screen after the answer";
+    EXPECT_TRUE(Poll([&] { return ReadFile(path) == "0\n50 50 200 \n\n"; }))
         << "the file holds:\n" << ReadFile(path);
 
     QuitWithCtrlW();
@@ -406,7 +398,7 @@ TEST_F(EndUserTest, OpensADrawingShowsItAndKeepsItWhenAFileIsMalformed)
     Keys(mainWindow, "ctrl+o");
     ChooseInFileDialog("Choisir un fichier", drawing);
     std::string report;
-    EXPECT_TRUE(Poll([&] { return shows(report); }, 5000)) << report;
+    EXPECT_TRUE(Poll([&] { return shows(report); })) << report;
 
     // A file that ends in the middle of its first triangle.
     const fs::path broken = folder / "casse.tri";
@@ -416,9 +408,9 @@ TEST_F(EndUserTest, OpensADrawingShowsItAndKeepsItWhenAFileIsMalformed)
     const Window error = WaitForWindow("Erreur");
     ASSERT_NE(error, 0u) << "no error box for " << broken;
     Keys(error, "Return");
-    ASSERT_TRUE(Poll([&] { return !IsOnScreen(error); }, 5000)) << "Return did not close the box";
+    ASSERT_TRUE(Poll([&] { return !IsOnScreen(error); })) << "Return did not close the box";
     // Where the box was, the canvas is repainted once it has gone.
-    EXPECT_TRUE(Poll([&] { return shows(report); }, 5000)) << "the drawing must stay: " << report;
+    EXPECT_TRUE(Poll([&] { return shows(report); })) << "the drawing must stay: " << report;
 
     QuitWithCtrlW();
 }
@@ -513,7 +505,7 @@ TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWas
     ASSERT_NE(chooser, 0u);
     EnterFolderInFileDialog(chooser, "dossier");
     ChooseInFileDialog("Enregister un fichier", "un.tri");
-    ASSERT_TRUE(Poll([&] { return ReadFile(path) == "0\n50 50 200 \n\n"; }, 5000))
+    ASSERT_TRUE(Poll([&] { return ReadFile(path) == "0\n50 50 200 \n\n"; }))
         << "the first save went elsewhere; " << path << " holds: " << ReadFile(path) << Listing();
 
     std::string corners;
@@ -526,12 +518,13 @@ TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWas
     ASSERT_NE(chooser, 0u);
     AcceptFileDialog(chooser);
     Window ask = 0;
-    ASSERT_TRUE(Poll([&] { return (ask = ReplaceQuestion(chooser)) != 0; }, 5000))
+    ASSERT_TRUE(Poll([&] { return (ask = ReplaceQuestion(chooser)) != 0; }))
         << "Return alone did not ask to replace the file saved before";
     Keys(ask, "Return");
-    ASSERT_TRUE(Poll([&] { return !IsOnScreen(chooser) && !IsOnScreen(ask); }, 5000));
+    ASSERT_TRUE(Poll([&] { return !IsOnScreen(chooser) && !IsOnScreen(ask); }))
+        << "the chooser or its question stayed on screen after the answer";
     const std::string drawn = "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n";
-    EXPECT_TRUE(Poll([&] { return ReadFile(path) == drawn; }, 5000))
+    EXPECT_TRUE(Poll([&] { return ReadFile(path) == drawn; }))
         << path << " holds:\n" << ReadFile(path);
     EXPECT_FALSE(fs::exists(folder / "un.tri")) << "a second file was written in the working folder";
 

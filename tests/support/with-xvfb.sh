@@ -8,8 +8,16 @@ trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true
 mkfifo "$fifo_dir/display"
 Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
 xvfb_pid=$!
-read -r -t 20 number <"$fifo_dir/display" || { cat "$fifo_dir/xvfb.log" >&2; exit 1; }
+# Xvfb writes its display number once it takes connections; the deadline
+# only ends a server that never does.
+read -r -t 60 number <"$fifo_dir/display" || {
+  echo "with-xvfb.sh: Xvfb gave no display number within 60 s" >&2
+  cat "$fifo_dir/xvfb.log" >&2
+  exit 1
+}
 export DISPLAY=":$number"
+# For tests that wait until the server has nothing left to do.
+export XVFB_PID=$xvfb_pid
 export GDK_BACKEND=x11
 export LIBGL_ALWAYS_SOFTWARE=1
 export NO_AT_BRIDGE=1

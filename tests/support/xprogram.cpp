@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -30,7 +34,25 @@ bool Poll(const std::function<bool()>& condition, int milliseconds)
     {
         if (Clock::now() > end)
             return false;
+        // The pace of looking, not a wait for anything.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool Asleep(pid_t pid)
+{
+    std::error_code gone;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone))
+    {
+        // The state comes after the command's name, which may hold spaces
+        // and parentheses: after the last ')'. A thread that has just ended
+        // leaves nothing to read.
+        const std::string stat = ReadFile(task.path() / "stat");
+        const size_t name = stat.rfind(')');
+        if (name != std::string::npos && name + 2 < stat.size() &&
+            (stat[name + 2] == 'R' || stat[name + 2] == 'D'))
+            return false;
     }
     return true;
 }
@@ -40,17 +62,16 @@ bool Xdotool(const std::string& arguments)
     const fs::path said = fs::temp_directory_path() / ("kavoru-xdotool-" + std::to_string(getpid()));
     const std::string command = "xdotool " + arguments + " >/dev/null 2>'" + said.string() + "'";
     // Under load the X server may turn a connection away for a moment;
-    // xdotool then did nothing, and can be run again.
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        const bool done = std::system(command.c_str()) == 0;
+    // xdotool then did nothing, and can be run again. Nothing tells when the
+    // server will take one again: it is tried at Poll's pace.
+    bool done = false;
+    Poll([&] {
+        done = std::system(command.c_str()) == 0;
         const bool noDisplay = ReadFile(said).find("open display") != std::string::npos;
         fs::remove(said);
-        if (done || !noDisplay)
-            return done;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+        return done || !noDisplay;
+    }, kPatience);
+    return done;
 }
 
 bool LoadBmp(const fs::path& path, Bitmap& bitmap)
@@ -104,9 +125,8 @@ bool Program::Connect(std::string& why)
     // Under load the server may turn a connection away for a moment (its
     // listening queue full): a person's program would not start then either,
     // but a test should not fail for it.
-    for (int attempt = 0; attempt < 20 && !(display = XOpenDisplay(nullptr)); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!display)
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name || !Poll([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }))
     {
         why = "no X display: this test needs one (DISPLAY)";
         return false;
@@ -122,9 +142,9 @@ bool Program::Start(const std::string& program, const std::vector<std::string>& 
 {
     if (!Launch(program, arguments, folder, why))
         return false;
-    if (!Poll([&] { return (mainWindow = FindWindow("Kavoru")) != 0; }, 20000))
+    if (!Poll([&] { return (mainWindow = FindWindow("Kavoru")) != 0; }))
         why = "the main window never appeared";
-    else if (!Poll([&] { return FindCanvas(); }, 5000))
+    else if (!Poll([&] { return FindCanvas(); }))
         why = "no canvas in the main window";
     else
         return true;
@@ -211,7 +231,7 @@ long Program::WindowPid(Window window)
     return pid;
 }
 
-std::vector<Window> Program::ProgramWindows()
+std::vector<Window> Program::TopWindows(bool popups)
 {
     std::vector<Window> result;
     Window root = 0, parent = 0;
@@ -220,17 +240,31 @@ std::vector<Window> Program::ProgramWindows()
     XSync(display, False);
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return result;
+    const int screenW = DisplayWidth(display, DefaultScreen(display));
+    const int screenH = DisplayHeight(display, DefaultScreen(display));
     for (unsigned i = 0; i < count; ++i)
     {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && !attributes.override_redirect &&
-            attributes.width > 2 && attributes.height > 2 && WindowPid(children[i]) == child)
+        XWindowAttributes a;
+        // GTK keeps popup windows of its own off the screen.
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+            static_cast<bool>(a.override_redirect) == popups && a.width > 2 && a.height > 2 &&
+            (!popups || (a.x + a.width > 0 && a.y + a.height > 0 && a.x < screenW && a.y < screenH)) &&
+            WindowPid(children[i]) == child)
             result.push_back(children[i]);
     }
     if (children)
         XFree(children);
     return result;
+}
+
+std::vector<Window> Program::ProgramWindows()
+{
+    return TopWindows(false);
+}
+
+bool Program::PopupShown()
+{
+    return !TopWindows(true).empty();
 }
 
 Window Program::FindWindow(const std::string& name)
@@ -248,6 +282,96 @@ Window Program::WaitForWindow(const std::string& name, int milliseconds)
     Window found = 0;
     Poll([&] { return (found = FindWindow(name)) != 0; }, milliseconds);
     return found;
+}
+
+bool Program::WaitUntilQuiet(int milliseconds)
+{
+    // with-xvfb.sh names its X server; another one is not looked at.
+    const char* server = std::getenv("XVFB_PID");
+    const pid_t serverPid = server ? static_cast<pid_t>(std::atoi(server)) : 0;
+    // Quiet for 200 ms, which no sign from outside could replace: GTK puts
+    // off some work until a text has not changed for a moment (100 ms before
+    // it looks for a typed path's completions, 150 ms before a chooser takes
+    // in a typed location), and its threads sleep until then. Looks in a row
+    // over that time also tell a thread that wakes with nothing to do (a text
+    // cursor's blink) from work going on.
+    using Clock = std::chrono::steady_clock;
+    auto quietSince = Clock::now();
+    return Poll(
+        [&] {
+            if (!Asleep(child) || (serverPid > 0 && !Asleep(serverPid)))
+                quietSince = Clock::now();
+            return Clock::now() - quietSince >= std::chrono::milliseconds(200);
+        },
+        milliseconds);
+}
+
+bool Program::Watches(const fs::path& folder)
+{
+    struct stat status{};
+    if (stat(folder.c_str(), &status) != 0)
+        return false;
+    // The kernel's own device number, as /proc writes it.
+    const unsigned long device = static_cast<unsigned long>(major(status.st_dev)) << 20 | minor(status.st_dev);
+    std::error_code gone;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(child) + "/fdinfo", gone))
+    {
+        std::istringstream lines(ReadFile(entry.path()));
+        for (std::string line; std::getline(lines, line);)
+        {
+            unsigned long inode = 0, sdev = 0;
+            if (std::sscanf(line.c_str(), "inotify wd:%*d ino:%lx sdev:%lx", &inode, &sdev) == 2 &&
+                inode == status.st_ino && sdev == device)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Program::PressUntil(Window window, const std::string& key, const std::function<bool()>& done,
+                         std::string& why)
+{
+    const auto press = [&](const std::string& which) {
+        if (Xdotool("windowfocus --sync " + std::to_string(window) + " key " + which))
+            return true;
+        why = "xdotool could not press " + which;
+        return false;
+    };
+    // A few popups at most.
+    for (int popups = 0; popups < 5; ++popups)
+    {
+        if (!WaitUntilQuiet())
+        {
+            why = "the program was still busy after " + std::to_string(kPatience / 1000) + " s";
+            return false;
+        }
+        if (done())
+            return true;
+        if (PopupShown())
+        {
+            // The key would close the popup and might or might not reach the
+            // window too: Right closes it, and at the end of a typed text
+            // does nothing else.
+            if (!press("Right"))
+                return false;
+            if (!Poll([&] { return !PopupShown(); }))
+            {
+                why = "Right did not close the popup over the window";
+                return false;
+            }
+            continue;
+        }
+        // GTK answers in its own time (a chooser up to half a second after
+        // Return), and a second key would start over what the first began.
+        if (!press(key))
+            return false;
+        if (Poll(done))
+            return true;
+        why = "nothing came of " + key + " within " + std::to_string(kPatience / 1000) + " s";
+        return false;
+    }
+    why = "popups kept coming over the window";
+    return false;
 }
 
 bool Program::WindowClass(Window window, std::string& instance, std::string& windowClass)

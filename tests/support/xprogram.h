@@ -22,7 +22,15 @@ namespace xprogram
 {
 namespace fs = std::filesystem;
 
-bool Poll(const std::function<bool()>& condition, int milliseconds);
+// How long a test waits for what it needs before it fails: enough for a
+// machine busy with other work, as it costs time only when a test fails.
+constexpr int kPatience = 30000;
+
+// Checks the condition until it holds; false if it did not within the time.
+bool Poll(const std::function<bool()>& condition, int milliseconds = kPatience);
+// True when every thread of the process is asleep, waiting in the kernel for
+// something to happen (or when there is no such process).
+bool Asleep(pid_t pid);
 using ::ReadFile;
 using ::WriteFile;
 // Runs xdotool with the arguments (already quoted for the shell), as real
@@ -90,7 +98,7 @@ public:
     bool Launch(const std::string& program, const std::vector<std::string>& arguments,
                 const fs::path& folder, std::string& why);
     // Waits for the end of the program; false if it did not end in time.
-    bool WaitForExit(int& status, int milliseconds);
+    bool WaitForExit(int& status, int milliseconds = kPatience);
     // Ends it at once, if it is still running.
     void Kill();
     pid_t Pid() const { return child; }
@@ -102,7 +110,7 @@ public:
     std::vector<Window> ProgramWindows();
     std::string WindowName(Window window);
     Window FindWindow(const std::string& name);
-    Window WaitForWindow(const std::string& name, int milliseconds = 10000);
+    Window WaitForWindow(const std::string& name, int milliseconds = kPatience);
     bool IsOnScreen(Window window);
     Window MainWindow() const { return mainWindow; }
     // The window's WM_CLASS hint: its instance and class names. False when
@@ -112,6 +120,26 @@ public:
     std::vector<IconImage> WindowIcon(Window window);
     Rect MainWindowRect();
     const Rect& Canvas() const { return canvas; }
+
+    // Waits until the program and the X server have nothing left to do
+    // with what they were given: all their threads asleep, a few looks in a
+    // row. False if they were still busy when the time ran out.
+    bool WaitUntilQuiet(int milliseconds = kPatience);
+    // Whether a popup of the program (a menu, a list of completions) is on
+    // the screen.
+    bool PopupShown();
+    // Whether the program follows the folder's changes (inotify), as GTK's
+    // chooser does with the folder it shows.
+    bool Watches(const fs::path& folder);
+    // Presses the key in the window once and waits until `done` holds. A key
+    // that comes while GTK is still taking in what came before (it looks up
+    // a typed path, and reads the folder a chooser opens in, in threads of
+    // its own) is lost, and one that comes while GTK shows a popup over the
+    // window (a typed path's completions) closes the popup: the key goes in
+    // once the program is quiet with no popup, which Right closes first.
+    // False, with a reason, when `done` never came to hold.
+    bool PressUntil(Window window, const std::string& key, const std::function<bool()>& done,
+                    std::string& why);
 
     Image Grab(const Rect& r);
     bool CanvasIsAll(const Rgb& colour);
@@ -123,6 +151,9 @@ public:
 
 private:
     bool FindCanvas();
+    // The program's top-level windows on screen, bigger than GDK's tiny
+    // helpers: popups (menus, completion lists) or the others.
+    std::vector<Window> TopWindows(bool popups);
     long WindowPid(Window window);
 
     Display* display = nullptr;
