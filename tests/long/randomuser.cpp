@@ -101,14 +101,26 @@ bool RandomUser::OverCanvas(const wxPoint& pixel)
     return wxFindWindowAtPoint(OnScreen(pixel)) == run.frame->GetCanvas();
 }
 
-// GTK lays the window out again at its next frame: that is done when the
-// canvas fills the client area again, and its windows' moves on the X
-// server are then settled.
+// GTK lays the window out again at its next frames (up to a few, as each
+// allocation may ask for another): that is done when the canvas fills the
+// client area and a frame moves it no more; its moves on the X server are
+// then settled.
 void RandomUser::SettleLayout()
 {
-    if (!WaitFor([&] { return run.frame->GetCanvas()->GetClientSize() == run.frame->GetClientSize(); }))
-        run.Fail("the canvas never took the window's new client area");
-    Settled("the new layout");
+    const OpenGLCanvas& canvas = *run.frame->GetCanvas();
+    Settled("the layout's request");
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        const wxRect before = canvas.GetScreenRect();
+        if (!NextFrame(*run.frame))
+        {
+            run.Fail("the window drew no new frame");
+            return;
+        }
+        if (canvas.GetClientSize() == run.frame->GetClientSize() && canvas.GetScreenRect() == before)
+            return;
+    }
+    run.Fail("the canvas never took the window's new client area");
 }
 
 void RandomUser::Settled(const char* after)

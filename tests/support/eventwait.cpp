@@ -5,6 +5,7 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds)
@@ -52,6 +53,29 @@ bool Settle(int milliseconds)
         if (watch.Time() > milliseconds)
             return false;
     }
+}
+
+namespace
+{
+void OnAfterPaint(GdkFrameClock*, gpointer done)
+{
+    *static_cast<bool*>(done) = true;
+}
+} // namespace
+
+bool NextFrame(wxWindow& window, int milliseconds)
+{
+    GtkWidget* const top = wxGetTopLevelParent(&window)->GetHandle();
+    GdkFrameClock* const clock = top ? gtk_widget_get_frame_clock(top) : nullptr;
+    if (!clock)
+        return false;
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &painted);
+    // The frame that comes runs whatever layout is queued before its paint.
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    const bool came = WaitFor([&painted] { return painted; }, milliseconds);
+    g_signal_handler_disconnect(clock, handler);
+    return came && Settle(milliseconds);
 }
 
 void Flush(int milliseconds)

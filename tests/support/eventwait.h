@@ -25,6 +25,12 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWaitMs)
 // to its next frame (a relayout, a repaint) is not pending yet: wait for it.
 [[nodiscard]] bool Settle(int milliseconds = kWaitMs);
 
+// Waits for the next frame of `window`'s top-level window (GTK's layout and
+// paint of it done), then settles: a window shown, hidden or resized is laid
+// out at GTK's next frame, which no queued event announces. False if no
+// frame came, or the toolkit never settled after it.
+[[nodiscard]] bool NextFrame(wxWindow& window, int milliseconds = kWaitMs);
+
 // Lets the event loop run for a fixed time: for the benchmarks' pauses and
 // for the few waits that no event marks the end of.
 void Flush(int milliseconds = 50);

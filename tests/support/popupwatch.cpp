@@ -8,6 +8,7 @@
 
 #include "eventwait.h"
 #include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
 
 namespace
 {
@@ -46,12 +47,19 @@ void PopupWatch::OnMenuOpen(wxMenuEvent& event)
 void PopupWatch::RightClick(const wxPoint& screen)
 {
     Reset();
-    const bool near = std::abs(screen.x - lastRightClick.x) <= kDoubleClickDistance &&
-                      std::abs(screen.y - lastRightClick.y) <= kDoubleClickDistance;
+    const auto near = [](const wxPoint& a, const wxPoint& b) {
+        return std::abs(a.x - b.x) <= kDoubleClickDistance && std::abs(a.y - b.y) <= kDoubleClickDistance;
+    };
+    // GTK takes two clicks for a double click by where they fall in their
+    // window, not on the screen: the same spot of a canvas that the toolbar
+    // has moved meanwhile is a double click too.
+    const wxPoint inCanvas = frame.GetCanvas()->ScreenToClient(screen);
     // Nothing marks the end of the double-click time but the clock.
-    if (near && sinceRightClick.Time() < kDoubleClickMs)
+    if ((near(screen, lastRightClick) || near(inCanvas, lastRightClickInCanvas)) &&
+        sinceRightClick.Time() < kDoubleClickMs)
         Flush(static_cast<int>(kDoubleClickMs - sinceRightClick.Time()));
     lastRightClick = screen;
+    lastRightClickInCanvas = inCanvas;
     wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
     EXPECT_TRUE(Settle()) << "the toolkit never settled after the pointer's move";

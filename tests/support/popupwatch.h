@@ -64,4 +64,5 @@ private:
     Later guard;
     wxStopWatch sinceRightClick;
     wxPoint lastRightClick = wxDefaultPosition;
+    wxPoint lastRightClickInCanvas = wxDefaultPosition;
 };
