@@ -20,12 +20,13 @@ function(kavoru_folder_library folder suffix)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
 
-# The warnings, and the flags of the build that this suffix names
+# The warnings, the optimization level of the build that this suffix names
+# (KAVORU_OPTIMIZE_asan), for the target alone, and its flags
 # (KAVORU_FLAGS_asan: the sanitizers), which go on to whatever links the
 # target, the tests among them.
 function(kavoru_flags suffix)
   foreach(target ${ARGN})
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra ${KAVORU_OPTIMIZE${suffix}})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       target_compile_options(${target} PRIVATE ${KAVORU_FLAGS${suffix}})
