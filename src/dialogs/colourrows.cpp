@@ -11,7 +11,7 @@ namespace
 {
 wxStaticText* Label(wxWindow* parent, const char* text)
 {
-    return new wxStaticText(parent, ID_LABEL, text, wxDefaultPosition, wxDefaultSize,
+    return new wxStaticText(parent, ID_LABEL, wxString::FromUTF8(text), wxDefaultPosition, wxDefaultSize,
                             wxALIGN_CENTRE);
 }
 
@@ -25,9 +25,9 @@ wxSlider* Slider(wxWindow* parent, int id)
 ColourControls CreateColourControls(wxWindow* parent)
 {
     ColourControls c{};
-    c.rouge_label = Label(parent, "Rouge : ");
-    c.vert_label = Label(parent, "Vert : ");
-    c.bleu_label = Label(parent, "Blue : ");
+    c.rouge_label = Label(parent, "Rouge\u00a0: ");
+    c.vert_label = Label(parent, "Vert\u00a0: ");
+    c.bleu_label = Label(parent, "Bleu\u00a0: ");
     c.rouge = Slider(parent, ID_SLIDER_ROUGE);
     c.vert = Slider(parent, ID_SLIDER_VERT);
     c.bleu = Slider(parent, ID_SLIDER_BLEU);

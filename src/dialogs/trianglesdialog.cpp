@@ -125,9 +125,9 @@ void TrianglesDialog::OnTriSuppr(wxCommandEvent&)
     const int selection = list_tri->GetSelection();
     if (selection == wxNOT_FOUND)
         return;
-    // Rebuilds this list itself, selecting the entry before the deleted one.
     Frame()->SupprTri(selection);
-    UpdateMoveButtons();
+    // The entry before the deleted one stays selected, if there is one.
+    ListMaJ(selection - 1);
 }
 
 void TrianglesDialog::OnTriUp(wxCommandEvent&)

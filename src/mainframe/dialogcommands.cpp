@@ -60,8 +60,11 @@ void CMainFrame::OnBgColor(wxCommandEvent&)
     LoadColour(bg_color, *dlg_couleur->GetItemRouge(), *dlg_couleur->GetItemVert(),
                *dlg_couleur->GetItemBleu());
     if (dlg_couleur->ShowModal() == wxID_OK)
+    {
         SetBgColor(dlg_couleur->GetItemRouge()->GetValue(), dlg_couleur->GetItemVert()->GetValue(),
                    dlg_couleur->GetItemBleu()->GetValue());
+        DrawingChanged();
+    }
     Actualiser();
 }
 
@@ -86,6 +89,7 @@ void CMainFrame::ShowTriProp(int index)
         const wxString name = dlg_triprop->GetItemNom()->GetValue();
         if (!name.empty())
             triangle.SetNom(name);
+        DrawingChanged();
     }
     Actualiser();
 }

@@ -16,10 +16,12 @@ drawingfile::Rgb ToRgb(const wxColour& colour)
     return {colour.Red(), colour.Green(), colour.Blue()};
 }
 
-drawingfile::TriangleData ToData(const Triangle& triangle)
+void FillData(const Triangle& triangle, bool withName, drawingfile::TriangleData& data)
 {
-    drawingfile::TriangleData data;
-    data.name = triangle.GetNom().utf8_string();
+    if (withName)
+        data.name = triangle.GetNom().utf8_string();
+    else
+        data.name.clear();
     for (int corner = 1; corner <= 3; ++corner)
     {
         const wxPoint p = triangle.GetPoint(corner);
@@ -27,7 +29,6 @@ drawingfile::TriangleData ToData(const Triangle& triangle)
     }
     data.colour = ToRgb(triangle.GetColor());
     data.thickness = triangle.GetThickness();
-    return data;
 }
 
 std::unique_ptr<Triangle> ToTriangle(const drawingfile::TriangleData& data)
@@ -56,7 +57,7 @@ wxFileDialog* CMainFrame::MakeFileDialog(bool save)
     if (choice.folder.empty())
         choice.folder = wxGetCwd();
     if (save)
-        return new wxFileDialog(this, "Enregister un fichier", choice.folder, choice.name, "*.tri",
+        return new wxFileDialog(this, "Enregistrer un fichier", choice.folder, choice.name, "*.tri",
                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return new wxFileDialog(this, "Choisir un fichier", choice.folder, choice.name, "*.tri",
                             wxFD_OPEN);
@@ -99,6 +100,7 @@ void CMainFrame::OnNew(wxCommandEvent&)
         slot.reset();
     num_tri = 0;
     MiseAJour();
+    DrawingChanged();
     Actualiser();
 }
 
@@ -139,6 +141,7 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
     }
     SetDrawing(drawing);
     MiseAJour();
+    DrawingChanged();
     Actualiser();
     return wxString();
 }
@@ -182,10 +185,27 @@ void CMainFrame::OnSave(wxCommandEvent&)
 drawingfile::Drawing CMainFrame::GetDrawing() const
 {
     drawingfile::Drawing drawing;
-    drawing.background = ToRgb(bg_color);
-    for (int i = 0; i < num_tri; ++i)
-        drawing.triangles.push_back(ToData(*triangles[i]));
+    FillDrawing(drawing, true);
     return drawing;
+}
+
+void CMainFrame::FillDrawing(drawingfile::Drawing& into, bool withNames) const
+{
+    into.background = ToRgb(bg_color);
+    std::size_t filled = 0;
+    for (int i = 0; i < num_tri; ++i)
+    {
+        // A count set past the records held (only a test sets one) reads
+        // the records there are; the table's accessor refuses the indices
+        // past its last slot.
+        const Triangle* triangle = GetTriangle(i);
+        if (!triangle)
+            continue;
+        if (filled == into.triangles.size())
+            into.triangles.emplace_back();
+        FillData(*triangle, withNames, into.triangles[filled++]);
+    }
+    into.triangles.resize(filled);
 }
 
 // Replaces the count, the background and the first slots; the slots above

@@ -15,6 +15,7 @@ void CMainFrame::OnUndo(wxCommandEvent&)
     if (!withinTriangle && history.CanUndo())
         SetDrawing(history.Undo());
     MiseAJour();
+    DrawingChanged();
     Actualiser();
 }
 
@@ -24,6 +25,7 @@ void CMainFrame::OnRedo(wxCommandEvent&)
     if (history.CanRedo())
         SetDrawing(history.Redo());
     MiseAJour();
+    DrawingChanged();
     Actualiser();
 }
 

@@ -56,7 +56,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     help = std::make_unique<HelpController>();
-    help->SetTitleFormat("Aide : %s");
+    help->SetTitleFormat(wxString::FromUTF8("Aide\u00a0: %s"));
     canvas = new OpenGLCanvas(this, ID_CANVAS, wxDefaultPosition, wxDefaultSize, 0, "GLCanva");
     SetAccessibleName(*canvas, "Dessin");
     CreateMenus();

@@ -83,7 +83,13 @@ public:
     // Drops a half-entered triangle; drawing mode stays as it is.
     void AbandonTriangle();
     void MiseAJour();
+    // Repaints the canvas at once; nothing else.
     void Actualiser();
+    // Every change of the drawing ends here, once it is made: it becomes one
+    // step of the history and a screen reader hears the drawing anew. A
+    // pointer move that only shows a construction or a drag does not come
+    // here. It does not repaint.
+    void DrawingChanged();
     int IsOnTriangle(int x, int y) const;
     void UpTriangle(int index);
     void DownTriangle(int index);
@@ -91,6 +97,9 @@ public:
 
     // The scene as a drawing file holds it, and back.
     drawingfile::Drawing GetDrawing() const;
+    // The same into storage the caller keeps, names left out unless asked:
+    // the canvas reads the scene so at every repaint.
+    void FillDrawing(drawingfile::Drawing& into, bool withNames) const;
     void SetDrawing(const drawingfile::Drawing& drawing);
 
     // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
@@ -183,7 +192,7 @@ private:
     wxColour bg_color{50, 50, 200};
     std::array<std::unique_ptr<Triangle>, MAX_TRIANGLES> triangles;
     int num_tri = 0;
-    // Every change to the drawing ends with a repaint, where it is noted.
+    // Fed by DrawingChanged.
     DrawingHistory history;
     // Dialogs are child windows: the toolkit destroys them with the frame.
     VersionDialog* dlg_version = nullptr;

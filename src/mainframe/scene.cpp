@@ -1,10 +1,8 @@
 #include <cstdio>
 
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
-#include "dialogs/trianglesdialog.h"
 #include "platform/accessible.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -78,6 +76,7 @@ void CMainFrame::ValidatePoint()
     ++num_tri;
     cur_point = 0;
     MiseAJour();
+    DrawingChanged();
 }
 
 void CMainFrame::OnDraw(wxCommandEvent&)
@@ -136,13 +135,17 @@ void CMainFrame::MiseAJour()
 
 void CMainFrame::Actualiser()
 {
-    // Each command that changes the drawing repaints once it is done: the
-    // change becomes one step of the history.
+    canvas->Render();
+}
+
+void CMainFrame::DrawingChanged()
+{
     const drawingfile::Drawing now = GetDrawing();
+    // A drawing equal to the last one noted (an undo, a dialog's OK with
+    // nothing changed) makes no step.
     history.Note(now);
     // A screen reader reads the drawing from the canvas's description.
     SetAccessibleDescription(*canvas, DescribeDrawing(now));
-    canvas->Render();
 }
 
 int CMainFrame::IsOnTriangle(int x, int y) const
@@ -158,11 +161,13 @@ int CMainFrame::IsOnTriangle(int x, int y) const
 void CMainFrame::UpTriangle(int index)
 {
     std::swap(triangles[index - 1], triangles[index]);
+    DrawingChanged();
 }
 
 void CMainFrame::DownTriangle(int index)
 {
     std::swap(triangles[index], triangles[index + 1]);
+    DrawingChanged();
 }
 
 void CMainFrame::SupprTri(int index)
@@ -171,18 +176,8 @@ void CMainFrame::SupprTri(int index)
     for (int i = index; i < num_tri - 1; ++i)
         triangles[i] = std::move(triangles[i + 1]);
     --num_tri;
-    // The management dialog's list follows the table even while hidden;
-    // its own delete handler sets the buttons afterwards.
-    if (dlg_triangles)
-    {
-        wxListBox& list = *dlg_triangles->GetItemList();
-        list.Clear();
-        for (int i = 0; i < num_tri; ++i)
-            list.Append(triangles[i]->GetNom());
-        if (index > 0)
-            list.SetSelection(index - 1);
-    }
     MiseAJour();
+    DrawingChanged();
     Actualiser();
 }
 

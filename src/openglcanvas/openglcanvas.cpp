@@ -103,11 +103,6 @@ void SetColour(const drawingfile::Rgb& colour)
     glColor3f(colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f);
 }
 
-drawingfile::Rgb ToRgb(const wxColour& colour)
-{
-    return {colour.Red(), colour.Green(), colour.Blue()};
-}
-
 void Vertex(const geometry::Point& p)
 {
     glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
@@ -206,30 +201,6 @@ picture::View PictureView(const geometry::Box& box, const LineWidth& width)
     return view;
 }
 
-// The finished triangles as the picture reads them, into storage kept from
-// the last repaint. Names are left out: unused, and costly to copy on every
-// pointer move.
-void ReadScene(const CMainFrame& frame, drawingfile::Drawing& scene)
-{
-    scene.background = ToRgb(frame.GetBgColor());
-    scene.triangles.clear();
-    for (int i = 0; i < frame.GetNumTri(); ++i)
-    {
-        // An index the frame refuses gives no record: nothing to draw.
-        const Triangle* triangle = frame.GetTriangle(i);
-        if (!triangle)
-            continue;
-        drawingfile::TriangleData& data = scene.triangles.emplace_back();
-        for (int corner = 0; corner < 3; ++corner)
-        {
-            const wxPoint p = triangle->GetPoint(corner + 1);
-            data.corners[corner] = {p.x, p.y};
-        }
-        data.colour = ToRgb(triangle->GetColor());
-        data.thickness = triangle->GetThickness();
-    }
-}
-
 void PaintShape(const picture::Shape& shape, const LineWidth& width)
 {
     SetColour(shape.colour);
@@ -324,7 +295,9 @@ void OpenGLCanvas::Draw()
     SetView(size, device, scale, overscan);
 
     const geometry::Box box = ClipBox(size, overscan);
-    ReadScene(frame, scene);
+    // Names are left out: unused here, and costly to copy on every pointer
+    // move.
+    frame.FillDrawing(scene, false);
     picture::Compose(scene, PictureView(box, width), shown);
     Paint(shown, width);
 

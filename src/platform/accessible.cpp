@@ -58,6 +58,9 @@ void NameAfterLabel(wxWindow& control, const wxStaticText& label)
     name.Trim();
     if (name.EndsWith(":"))
         name.RemoveLast().Trim();
+    // French labels keep a no-break space before their colon.
+    while (name.EndsWith(wxString(wxUniChar(0xA0))))
+        name.RemoveLast().Trim();
     SetAccessibleName(control, name);
 }
 
@@ -85,8 +88,8 @@ wxString DescribeDrawing(const drawingfile::Drawing& drawing)
                     : count == 1 ? wxString("1 triangle.")
                                  : wxString::Format("%zu triangles, du fond au premier plan.", count);
     for (const drawingfile::TriangleData& triangle : drawing.triangles)
-        text += wxString::Format(wxString::FromUTF8(" %s : %s, épaisseur %d."),
+        text += wxString::Format(wxString::FromUTF8(" %s\u00a0: %s, épaisseur %d."),
                                  wxString::FromUTF8(triangle.name), Colour(triangle.colour),
                                  triangle.thickness);
-    return text + " Fond : " + Colour(drawing.background) + ".";
+    return text + wxString::FromUTF8(" Fond\u00a0: ") + Colour(drawing.background) + ".";
 }

@@ -20,7 +20,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 PROGRAM = os.environ.get("KAVORU_PROGRAM", "")
-BACKGROUND = "Fond : rouge 50, vert 50, bleu 200."
+BACKGROUND = "Fond\u00a0: rouge 50, vert 50, bleu 200."
 # How long a wait lasts before the test fails: enough for a machine busy
 # with other work, as it costs time only when the test fails.
 PATIENCE = 30.0
@@ -195,8 +195,8 @@ class ScreenReaderTest(unittest.TestCase):
     def test_2_dialogs_and_their_controls(self):
         cases = [
             ("ctrl+e", ["Choisir l'épaisseur du trait"]),
-            ("ctrl+c", ["Rouge", "Vert", "Blue"]),
-            ("ctrl+f", ["Rouge", "Vert", "Blue"]),
+            ("ctrl+c", ["Rouge", "Vert", "Bleu"]),
+            ("ctrl+f", ["Rouge", "Vert", "Bleu"]),
         ]
         for shortcut, sliders in cases:
             with self.subTest(shortcut=shortcut):
@@ -210,7 +210,7 @@ class ScreenReaderTest(unittest.TestCase):
         # Ctrl-D, then three corners from the centre: (-40, -30), (40, -30), (0, 40).
         self.keys("ctrl+d", *["shift+Left"] * 4, *["shift+Down"] * 3, "space",
                   *["shift+Right"] * 8, "space", *["shift+Up"] * 7, *["shift+Left"] * 4, "Return")
-        self.assert_description("1 triangle. Triangle_1 : rouge 0, vert 0, bleu 0, épaisseur 2. "
+        self.assert_description("1 triangle. Triangle_1\u00a0: rouge 0, vert 0, bleu 0, épaisseur 2. "
                                 + BACKGROUND)
 
         # The management list, named by its label.
@@ -231,12 +231,12 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(role(prop), "dialog")
         self.wait_for(None, "Identifiant des triangles", prop)
         self.assertEqual([n.get_name() for n in walk(prop) if role(n) == "slider"],
-                         ["Rouge", "Vert", "Blue"])
+                         ["Rouge", "Vert", "Bleu"])
         self.focus_dialog(prop)
         xdotool("key", "ctrl+a")
         xdotool("type", "--delay", "20", "Toit")
         self.close_dialog(prop, "Return")
-        self.assert_description("1 triangle. Toit : rouge 0, vert 0, bleu 0, épaisseur 2. " + BACKGROUND)
+        self.assert_description("1 triangle. Toit\u00a0: rouge 0, vert 0, bleu 0, épaisseur 2. " + BACKGROUND)
 
         # Deleting: the menu key again, its last item.
         self.keys("Menu")

@@ -327,7 +327,7 @@ void ExpectItsOwnDataOverTheUsersFiles(Program& app, const fs::path& kavoru, con
     ASSERT_TRUE(app.Start(kavoru.string(), {}, here, why)) << why << ReadFile(here / "stderr.txt");
     EXPECT_TRUE(ShowsTheTools(app, data));
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(app.MainWindow()) + " key ctrl+h"));
-    EXPECT_NE(app.WaitForWindow("Aide : Bienvenue dans Kavoru"), 0u)
+    EXPECT_NE(app.WaitForWindow("Aide\u00a0: Bienvenue dans Kavoru"), 0u)
         << "its own help book is not shown; stderr: " << ReadFile(here / "stderr.txt");
     EXPECT_EQ(app.FindWindow("Kavoru Erreur"), 0u) << "an error box is shown";
 }
@@ -359,7 +359,7 @@ TEST_F(StartAnywhere, SavingADrawingNamedOnTheCommandLineReplacesIt)
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+n"));
     ASSERT_TRUE(Poll([&] { return app.CanvasIsAll(Rgb{20, 120, 60}); })) << "Nouveau did not empty the canvas";
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(main) + " key ctrl+s"));
-    const Window chooser = app.WaitForWindow("Enregister un fichier");
+    const Window chooser = app.WaitForWindow("Enregistrer un fichier");
     ASSERT_NE(chooser, 0u) << "no save chooser";
     // The replace question comes in a window of its own over the chooser.
     const auto question = [&] {

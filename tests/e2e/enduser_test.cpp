@@ -295,7 +295,7 @@ TEST_F(EndUserTest, DrawsATriangleWithTheMouseSavesItAndQuits)
 
     const fs::path path = folder / "mon-dessin.tri";
     Keys(mainWindow, "ctrl+s");
-    ChooseInFileDialog("Enregister un fichier", path);
+    ChooseInFileDialog("Enregistrer un fichier", path);
     ASSERT_TRUE(Poll([&] { return fs::exists(path); })) << "nothing was saved";
     EXPECT_EQ(ReadFile(path), "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n");
 
@@ -334,8 +334,8 @@ TEST_F(EndUserTest, SavingOverAFileAsksFirstAndReplacesItOnlyWhenTold)
     WriteFile(path, old);
 
     Keys(mainWindow, "ctrl+s");
-    ChooseInFileDialog("Enregister un fichier", path);
-    const Window chooser = FindWindow("Enregister un fichier");
+    ChooseInFileDialog("Enregistrer un fichier", path);
+    const Window chooser = FindWindow("Enregistrer un fichier");
     ASSERT_NE(chooser, 0u) << "the chooser closed without asking";
 
     // GTK asks in a window of its own over the chooser.
@@ -501,10 +501,10 @@ TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWas
     const fs::path path = folder / "dossier" / "un.tri";
 
     Keys(mainWindow, "ctrl+s");
-    Window chooser = WaitForWindow("Enregister un fichier");
+    Window chooser = WaitForWindow("Enregistrer un fichier");
     ASSERT_NE(chooser, 0u);
     EnterFolderInFileDialog(chooser, "dossier");
-    ChooseInFileDialog("Enregister un fichier", "un.tri");
+    ChooseInFileDialog("Enregistrer un fichier", "un.tri");
     ASSERT_TRUE(Poll([&] { return ReadFile(path) == "0\n50 50 200 \n\n"; }))
         << "the first save went elsewhere; " << path << " holds: " << ReadFile(path) << Listing();
 
@@ -514,7 +514,7 @@ TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWas
     ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kBlack));
 
     Keys(mainWindow, "ctrl+s");
-    chooser = WaitForWindow("Enregister un fichier");
+    chooser = WaitForWindow("Enregistrer un fichier");
     ASSERT_NE(chooser, 0u);
     AcceptFileDialog(chooser);
     Window ask = 0;

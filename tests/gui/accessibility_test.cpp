@@ -75,7 +75,7 @@ TEST_F(AccessibilityTest, CanvasTellsTheDrawing)
         wxTEST_DIALOG(SendCommand(*frame, ID_BGCOLOR),
                       wxExpectModal<CouleurDialog>(wxColour(10, 20, 30)));
     }
-    EXPECT_EQ(Description(*frame), "Aucun triangle. Fond : rouge 10, vert 20, bleu 30.");
+    EXPECT_EQ(Description(*frame), "Aucun triangle. Fond\u00a0: rouge 10, vert 20, bleu 30.");
     {
         wxTEST_DIALOG(SendCommand(*frame, ID_COLOR),
                       wxExpectModal<CouleurDialog>(wxColour(200, 0, 0)));
@@ -83,17 +83,18 @@ TEST_F(AccessibilityTest, CanvasTellsTheDrawing)
     {
         wxTEST_DIALOG(SendCommand(*frame, ID_TRAIT), wxExpectModal<EpaisseurDialog>(3));
     }
-    EXPECT_EQ(Description(*frame), "Aucun triangle. Fond : rouge 10, vert 20, bleu 30.");
+    EXPECT_EQ(Description(*frame), "Aucun triangle. Fond\u00a0: rouge 10, vert 20, bleu 30.");
 
     StartDrawing(*frame);
     ReleaseAt(*frame, {{-100, -80}, {100, -80}, {0, 100}});
     const std::string first = frame->GetTriangle(0)->GetNom().utf8_string();
     EXPECT_EQ(Description(*frame), "1 triangle. " + first +
-                                       " : rouge 200, vert 0, bleu 0, épaisseur 3. Fond : rouge "
+                                       "\u00a0: rouge 200, vert 0, bleu 0, épaisseur 3. Fond\u00a0: rouge "
                                        "10, vert 20, bleu 30.");
 
     AppendTriangle(*frame, {0, 0}, {50, 0}, {0, 50}, wxColour(0, 255, 0), "toit", 1);
     frame->MiseAJour();
+    frame->DrawingChanged();
     frame->Actualiser();
     {
         TriPropEdit edit;
@@ -101,13 +102,13 @@ TEST_F(AccessibilityTest, CanvasTellsTheDrawing)
         wxTEST_DIALOG(frame->ShowTriProp(0), wxExpectModal<TriPropDialog>(edit));
     }
     const std::string both =
-        "2 triangles, du fond au premier plan. maison : rouge 200, vert 0, bleu 0, épaisseur 3. "
-        "toit : rouge 0, vert 255, bleu 0, épaisseur 1. Fond : rouge 10, vert 20, bleu 30.";
+        "2 triangles, du fond au premier plan. maison\u00a0: rouge 200, vert 0, bleu 0, épaisseur 3. "
+        "toit\u00a0: rouge 0, vert 255, bleu 0, épaisseur 1. Fond\u00a0: rouge 10, vert 20, bleu 30.";
     EXPECT_EQ(Description(*frame), both);
 
     frame->SupprTri(0);
     EXPECT_EQ(Description(*frame),
-              "1 triangle. toit : rouge 0, vert 255, bleu 0, épaisseur 1. Fond : rouge 10, vert "
+              "1 triangle. toit\u00a0: rouge 0, vert 255, bleu 0, épaisseur 1. Fond\u00a0: rouge 10, vert "
               "20, bleu 30.");
     SendCommand(*frame, ID_UNDO);
     EXPECT_EQ(Description(*frame), both);
@@ -129,10 +130,10 @@ TEST_F(AccessibilityTest, ControlsAndDialogsAsAScreenReaderFindsThem)
     const Control controls[] = {
         {colour.GetItemRouge(), scale, "Rouge"},
         {colour.GetItemVert(), scale, "Vert"},
-        {colour.GetItemBleu(), scale, "Blue"},
+        {colour.GetItemBleu(), scale, "Bleu"},
         {prop.GetItemRouge(), scale, "Rouge"},
         {prop.GetItemVert(), scale, "Vert"},
-        {prop.GetItemBleu(), scale, "Blue"},
+        {prop.GetItemBleu(), scale, "Bleu"},
         {prop.GetItemNom(), GTK_TYPE_ENTRY, "Identifiant des triangles"},
         {prop.GetItemSpin(), GTK_TYPE_SPIN_BUTTON, "Epaisseur du trait"},
         {frame->GetDlgEpaisseur()->GetItemSlider(), scale, "Choisir l'épaisseur du trait"},
@@ -161,8 +162,8 @@ TEST_F(AccessibilityTest, NamesBeyondAsciiAreReadIntact)
     frame->OpenDrawing(drawing.string());
     ASSERT_EQ(frame->GetNumTri(), 2);
     EXPECT_EQ(Description(*frame),
-              "2 triangles, du fond au premier plan. maïson : rouge 200, vert 0, bleu 0, épaisseur 3. "
-              "三角形 : rouge 0, vert 255, bleu 0, épaisseur 1. Fond : rouge 10, vert 20, bleu 30.");
+              "2 triangles, du fond au premier plan. maïson\u00a0: rouge 200, vert 0, bleu 0, épaisseur 3. "
+              "三角形\u00a0: rouge 0, vert 255, bleu 0, épaisseur 1. Fond\u00a0: rouge 10, vert 20, bleu 30.");
 
     {
         TriPropEdit edit;
@@ -170,8 +171,8 @@ TEST_F(AccessibilityTest, NamesBeyondAsciiAreReadIntact)
         wxTEST_DIALOG(frame->ShowTriProp(1), wxExpectModal<TriPropDialog>(edit));
     }
     EXPECT_EQ(Description(*frame),
-              "2 triangles, du fond au premier plan. maïson : rouge 200, vert 0, bleu 0, épaisseur 3. "
-              "église🏠 : rouge 0, vert 255, bleu 0, épaisseur 1. Fond : rouge 10, vert 20, bleu 30.");
+              "2 triangles, du fond au premier plan. maïson\u00a0: rouge 200, vert 0, bleu 0, épaisseur 3. "
+              "église🏠\u00a0: rouge 0, vert 255, bleu 0, épaisseur 1. Fond\u00a0: rouge 10, vert 20, bleu 30.");
 }
 
 // The same under LANG=C and with no LANG at all. A program's locale is

@@ -108,6 +108,7 @@ protected:
         AppendTriangle(*frame, {-80, -80}, {120, -80}, {20, 100}, kGreen, "vert");
         AppendTriangle(*frame, {-100, -60}, {100, -60}, {0, -140}, kBlue, "bleu");
         frame->MiseAJour();
+        frame->DrawingChanged();
         frame->Actualiser();
     }
 
@@ -132,6 +133,7 @@ TEST_F(ContextMenuTest, TheMenuDependsOnWhatLiesStrictlyUnderThePointer)
     AppendTriangle(*frame, {-80, -40}, {-40, -40}, {-60, 0}, kBlue, "dessus"); // over "gauche"
     AppendTriangle(*frame, {100, 100}, {150, 150}, {200, 200}, kYellow, "plat");
     frame->MiseAJour();
+    frame->DrawingChanged();
     frame->Actualiser();
 
     const struct
@@ -186,6 +188,7 @@ TEST_F(ContextMenuTest, ReculerAndAvancerOnlyWhereTheMoveExists)
             AppendTriangle(*frame, {-150 + 100 * i, -40}, {-70 + 100 * i, -40}, {-110 + 100 * i, 40},
                            colours[i], "t");
         frame->MiseAJour();
+        frame->DrawingChanged();
         frame->Actualiser();
 
         const Popup shown = RightClickAndType(Menu::Triangle, {-110 + 100 * c.index, 0}, {WXK_ESCAPE});

@@ -162,13 +162,13 @@ const StructureCase kStructures[] = {
      "Button'OK':ALL|CENTRE/5)"},
     {"Couleur",
      {"wxStaticText#10000 'Choisir les composantes de la couleur' centred",
-      "wxStaticText#10000 'Rouge : ' centred", "wxStaticText#10000 'Vert : ' centred",
-      "wxStaticText#10000 'Blue : ' centred", "wxSlider#10008 0..255 w100",
+      "wxStaticText#10000 'Rouge\u00a0: ' centred", "wxStaticText#10000 'Vert\u00a0: ' centred",
+      "wxStaticText#10000 'Bleu\u00a0: ' centred", "wxSlider#10008 0..255 w100",
       "wxSlider#10009 0..255 w100", "wxSlider#10010 0..255 w100", "wxButton#5100 'OK'"},
      "V(StaticText'Choisir les composantes de la couleur':ALL/5, "
-     "V(H(StaticText'Rouge : ':LEFT|RIGHT/5, Slider#10008:LEFT|RIGHT/5):ALL/5, "
-     "H(StaticText'Vert : ':LEFT|RIGHT/5, Slider#10009:LEFT|RIGHT/16):ALL/5, "
-     "H(StaticText'Blue : ':LEFT|RIGHT/5, Slider#10010:LEFT|RIGHT/16):ALL/5):ALL/5, "
+     "V(H(StaticText'Rouge\u00a0: ':LEFT|RIGHT/5, Slider#10008:LEFT|RIGHT/5):ALL/5, "
+     "H(StaticText'Vert\u00a0: ':LEFT|RIGHT/5, Slider#10009:LEFT|RIGHT/16):ALL/5, "
+     "H(StaticText'Bleu\u00a0: ':LEFT|RIGHT/5, Slider#10010:LEFT|RIGHT/16):ALL/5):ALL/5, "
      "Button'OK':ALL|CENTRE/5)"},
     {"Gestion des triangles",
      {"wxStaticText#10000 'Liste des triangles' centred", "wxListBox#10003 100x150 single",
@@ -178,16 +178,16 @@ const StructureCase kStructures[] = {
      "V(Button'Propriétés':ALL/5, Button'Reculer':ALL/5, Button'Avancer':ALL/5, "
      "Button'Supprimer':ALL/5, Button'OK':ALL/5):ALL|BOTTOM_ALIGN/5)"},
     {"Propriétés du triangle",
-     {"wxButton#5100 'OK'", "wxStaticText#10000 'Rouge : ' centred",
-      "wxStaticText#10000 'Vert : ' centred", "wxStaticText#10000 'Blue : ' centred",
+     {"wxButton#5100 'OK'", "wxStaticText#10000 'Rouge\u00a0: ' centred",
+      "wxStaticText#10000 'Vert\u00a0: ' centred", "wxStaticText#10000 'Bleu\u00a0: ' centred",
       "wxSlider#10008 0..255 w100", "wxSlider#10009 0..255 w100", "wxSlider#10010 0..255 w100",
       "wxStaticText#10000 'Identifiant des triangles' centred", "wxTextCtrl#10006 w100",
       "wxStaticText#10000 'Epaisseur du trait' centred", "wxSpinCtrl#10007 1..10 arrows"},
      "V(H(V(StaticText'Identifiant des triangles':ALL/5, TextCtrl#10006:ALL/5, "
      "StaticText'Epaisseur du trait':ALL/5, SpinCtrl#10007:ALL/5):ALL/5, "
-     "V(H(StaticText'Rouge : ':LEFT|RIGHT/5, Slider#10008:LEFT|RIGHT/5):ALL/5, "
-     "H(StaticText'Vert : ':LEFT|RIGHT/5, Slider#10009:LEFT|RIGHT/16):ALL/5, "
-     "H(StaticText'Blue : ':LEFT|RIGHT/5, Slider#10010:LEFT|RIGHT/16):ALL/5):ALL|BOTTOM_ALIGN/5)"
+     "V(H(StaticText'Rouge\u00a0: ':LEFT|RIGHT/5, Slider#10008:LEFT|RIGHT/5):ALL/5, "
+     "H(StaticText'Vert\u00a0: ':LEFT|RIGHT/5, Slider#10009:LEFT|RIGHT/16):ALL/5, "
+     "H(StaticText'Bleu\u00a0: ':LEFT|RIGHT/5, Slider#10010:LEFT|RIGHT/16):ALL/5):ALL|BOTTOM_ALIGN/5)"
      ":ALL|CENTRE/5, Button'OK':ALL|CENTRE/5)"},
 };
 

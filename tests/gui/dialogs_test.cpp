@@ -158,6 +158,7 @@ TEST_F(DialogsTest, ColourDialogsChangeNothingUnlessEndedWithOk)
         SCOPED_TRACE(Name(way));
         frame->SetCurColor(200, 100, 0);
         frame->SetBgColor(50, 50, 200);
+        frame->DrawingChanged();
         frame->Actualiser();
 
         ModalDriver driver;
@@ -235,6 +236,7 @@ TEST_F(DialogsTest, PropertiesChangeNothingUnlessEndedWithOk)
         frame->SetNumTri(0);
         Triangle& triangle = AppendTriangle(*frame, {-100, -80}, {100, -80}, {0, 100},
                                             wxColour(0, 0, 255), "bleu", 1);
+        frame->DrawingChanged();
         frame->Actualiser();
 
         ModalDriver driver;
@@ -290,6 +292,7 @@ TEST_F(DialogsTest, ManagementKeepsItsChangesHoweverItEnds)
 TEST_F(DialogsTest, VersionDialogLeavesTheDrawingAsItWas)
 {
     AppendTriangle(*frame, {-100, -80}, {100, -80}, {0, 100}, wxColour(255, 0, 0), "rouge");
+    frame->DrawingChanged();
     frame->Actualiser();
     for (Way way : kWays)
     {

@@ -126,7 +126,7 @@ TEST_F(FileCommandsTest, FileDialogsAsCreated)
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), InspectFile([&](wxFileDialog& dialog) { save = &dialog; }));
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(open->GetMessage(), "Choisir un fichier");
-    EXPECT_EQ(save->GetMessage(), "Enregister un fichier");
+    EXPECT_EQ(save->GetMessage(), "Enregistrer un fichier");
     EXPECT_EQ(open->GetWildcard(), "*.tri");
     EXPECT_EQ(save->GetWildcard(), "*.tri");
     EXPECT_TRUE(open->HasFlag(wxFD_OPEN));

@@ -176,7 +176,7 @@ TEST_F(FrenchTest, FileChoosersShowGtkAndToolkitTextsInFrench)
          {"Choisir un fichier", "Nom", "Taille", "Modifié", "Annuler", "Ouvrir"},
          {"Name", "Size", "Modified", "Cancel", "Open"}},
         {ID_SAVE,
-         {"Enregister un fichier", "Nom\u00a0:", "Nom", "Annuler", "Enregistrer", "Créer"},
+         {"Enregistrer un fichier", "Nom\u00a0:", "Nom", "Annuler", "Enregistrer", "Créer"},
          {"Name:", "Name", "Cancel", "Save", "Create"}},
     };
     for (const auto& c : choosers)
@@ -203,7 +203,7 @@ TEST_F(FrenchTest, HelpWindowAndItsOptionsDialogAreFrench)
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(WaitFor([&] { return help->IsShownOnScreen(); })) << "the help window never came";
     EXPECT_TRUE(Shows(Texts(*help),
-                      {"Aide : Bienvenue dans Kavoru", "Table des matières", "Index", "Chercher",
+                      {"Aide\u00a0: Bienvenue dans Kavoru", "Table des matières", "Index", "Chercher",
                        "Tout montrer", "Sensible à la casse", "Mots complets seulement"},
                       {"Contents", "Search", "Show all", "Case sensitive", "Whole words only"}));
 

@@ -131,6 +131,7 @@ protected:
             AppendTriangle(*frame, {-100, -80}, {100, -80}, {0, 100}, kColours.at(kNames[i]),
                            kNames[i]);
         frame->MiseAJour();
+        frame->DrawingChanged();
         frame->Actualiser();
 
         Observed seen;
@@ -247,22 +248,23 @@ TEST_F(ManageDialogTest, EachOpeningShowsTheSceneAsItIsThen)
     EXPECT_EQ(selection, 0);
 }
 
-// Deleting through the scene while the dialog is hidden already rebuilds its
-// list, with the entry before the deleted one selected.
-TEST_F(ManageDialogTest, SceneDeletionRebuildsTheHiddenList)
+// The scene leaves the dialog's list alone: a deletion from the context menu
+// while the dialog is hidden shows in the list at its next showing, which
+// starts on the first entry.
+TEST_F(ManageDialogTest, SceneDeletionShowsAtTheNextShowing)
 {
     for (const char* name : kNames)
         AppendTriangle(*frame, {-100, -80}, {100, -80}, {0, 100}, kColours.at(name), name);
     frame->MiseAJour();
-    wxListBox& list = *frame->GetDlgTriangles()->GetItemList();
+    TrianglesDialog& dialog = *frame->GetDlgTriangles();
+    dialog.Initialiser();
+    wxListBox& list = *dialog.GetItemList();
 
     frame->SupprTri(2);
+    EXPECT_EQ(list.GetCount(), 4u) << "the scene rebuilt the dialog's list";
+    dialog.Initialiser();
     EXPECT_EQ(list.GetStrings(), wxArrayString(3, std::vector<wxString>{"A", "B", "D"}.data()));
-    EXPECT_EQ(list.GetSelection(), 1);
-    frame->SupprTri(0);
-    EXPECT_EQ(list.GetCount(), 2u);
-    EXPECT_EQ(list.GetString(0), "B");
-    EXPECT_EQ(list.GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(list.GetSelection(), 0);
 }
 
 // A move button pressed from the keyboard may grey itself out; the keyboard

@@ -47,6 +47,7 @@ protected:
             AppendTriangle(*frame, {-150 + 20 * i, -100}, {150, -100 + 10 * i}, {0, 120}, wxColour(200, 20 * i, 0),
                            ("t" + std::to_string(i)).c_str());
         frame->MiseAJour();
+        frame->DrawingChanged();
         frame->Actualiser();
     }
 
@@ -181,6 +182,7 @@ TEST_F(UndoTest, TheHistoryHoldsAHundredChanges)
     for (int i = 1; i <= 110; ++i)
     {
         frame->SetBgColor(i, 0, 0);
+        frame->DrawingChanged();
         frame->Actualiser();
     }
     int undone = 0;
@@ -195,6 +197,7 @@ TEST_F(UndoTest, TheHistoryHoldsAHundredChanges)
     EXPECT_EQ(frame->GetBgColor(), wxColour(10, 0, 0));
     // A new change ends what could be redone.
     frame->SetBgColor(1, 2, 3);
+    frame->DrawingChanged();
     frame->Actualiser();
     SendCommand(*frame, ID_REDO);
     EXPECT_EQ(frame->GetBgColor(), wxColour(1, 2, 3));

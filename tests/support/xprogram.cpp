@@ -200,6 +200,26 @@ void Program::Kill()
 
 std::string Program::WindowName(Window window)
 {
+    // GTK gives the title in UTF-8 there; WM_NAME holds it in Latin-1 or
+    // compound text once it leaves ASCII (a no-break space).
+    const Atom utf8Name = XInternAtom(display, "_NET_WM_NAME", True);
+    const Atom utf8String = XInternAtom(display, "UTF8_STRING", True);
+    if (utf8Name != None && utf8String != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, utf8Name, 0, 1024, False, utf8String, &type, &format, &count,
+                               &after, &data) == Success &&
+            data)
+        {
+            std::string title(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+            if (type == utf8String && format == 8)
+                return title;
+        }
+    }
     char* name = nullptr;
     std::string result;
     if (XFetchName(display, window, &name) && name)
