@@ -46,6 +46,7 @@ function(kavoru_add_plain_targets suffix)
   kavoru_folder_library(filemessages "${suffix}" kavoru_safefile${suffix})
   kavoru_folder_library(geometry "${suffix}")
   kavoru_folder_library(history "${suffix}" kavoru_drawingfile${suffix})
+  kavoru_folder_library(drafts "${suffix}" kavoru_drawingfile${suffix} kavoru_safefile${suffix})
   kavoru_folder_library(picture "${suffix}" kavoru_drawingfile${suffix} kavoru_geometry${suffix})
 
   # The export's drawing and encoding; its entry point is the program's.
@@ -62,7 +63,8 @@ function(kavoru_add_plain_targets suffix)
   target_compile_definitions(${program} PRIVATE KAVORU_VERSION="${PROJECT_VERSION}")
 
   kavoru_flags("${suffix}" kavoru_safefile${suffix} kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
-               kavoru_geometry${suffix} kavoru_history${suffix} kavoru_picture${suffix} ${exportlib} ${program})
+               kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix} ${exportlib}
+               ${program})
 endfunction()
 
 # The toolkit's headers that most of the units that use it include, parsed
@@ -90,7 +92,8 @@ function(kavoru_add_toolkit_targets suffix)
   add_library(${core} STATIC ${sources})
   target_include_directories(${core} PUBLIC ${KAVORU_SOURCE_DIR}/src)
   target_link_libraries(${core} PUBLIC kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
-                        kavoru_geometry${suffix} kavoru_history${suffix} kavoru_picture${suffix} kavoru_toolkit)
+                        kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix}
+                        kavoru_toolkit)
   target_compile_definitions(${core} PRIVATE KAVORU_DATA_FROM_BIN="${KAVORU_DATA_FROM_BIN}")
   target_precompile_headers(${core} PRIVATE ${KAVORU_TOOLKIT_PCH})
 

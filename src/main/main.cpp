@@ -98,6 +98,7 @@ bool MyApp::OnInit()
     wxLog::EnableLogging(true);
     StartOptions options;
     options.drawing = drawing_at_start;
+    options.keepDrawing = true;
     wxString error;
     main_frame = StartKavoru(options, error);
     if (!main_frame)

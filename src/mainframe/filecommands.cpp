@@ -141,6 +141,8 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
     }
     SetDrawing(drawing);
     MiseAJour();
+    // A drawing just read is in its file: no copy of it is kept.
+    MarkSaved(GetDrawing());
     DrawingChanged();
     Actualiser();
     return wxString();
@@ -177,9 +179,12 @@ void CMainFrame::OnSave(wxCommandEvent&)
     wxString path;
     if (!ChooseFile(true, path))
         return;
-    const safefile::Result saved = drawingfile::Save(FileSystemPath(path), GetDrawing());
+    const drawingfile::Drawing drawing = GetDrawing();
+    const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);
     if (!saved)
         ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved.GetProblem())));
+    else
+        MarkSaved(drawing);
 }
 
 drawingfile::Drawing CMainFrame::GetDrawing() const

@@ -30,5 +30,9 @@ enum CommandId
     // Keyboard shortcuts of the main window alone (Ctrl-Z, Ctrl-Y, Ctrl-D).
     ID_UNDO = 21,
     ID_REDO = 22,
-    ID_DRAW_KEY = 23
+    ID_DRAW_KEY = 23,
+    // The notice's button that puts away a drawing brought back, and the
+    // timer that writes the kept copy.
+    ID_PUT_AWAY = 24,
+    ID_KEEP_TIMER = 25,
 };

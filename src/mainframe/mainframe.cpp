@@ -5,6 +5,7 @@
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -12,6 +13,7 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
+#include "drafts/drafts.h"
 #include "platform/accessible.h"
 #include "platform/datafolder.h"
 #include "platform/french.h"
@@ -40,11 +42,13 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_UNDO, CMainFrame::OnUndo)
     EVT_MENU(ID_REDO, CMainFrame::OnRedo)
     EVT_MENU(ID_DRAW_KEY, CMainFrame::OnDrawKey)
+    EVT_BUTTON(ID_PUT_AWAY, CMainFrame::OnPutAway)
+    EVT_TIMER(ID_KEEP_TIMER, CMainFrame::OnKeepTimer)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE),
-      menubar(new wxMenuBar)
+      menubar(new wxMenuBar), keep_timer(this, ID_KEEP_TIMER)
 {
     // The help book's files are read through wxFileSystem, which would type
     // HELP.hhc and HELP.hhk by loading the desktop's whole MIME database,
@@ -67,13 +71,18 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     SetDropTarget(new DrawingDropTarget(*this));
     const drawingfile::Drawing empty = GetDrawing();
     history.Reset(empty);
+    saved_drawing = empty;
     // A screen reader hears the empty drawing until the first change.
     SetAccessibleDescription(*canvas, DescribeDrawing(empty));
 }
 
 // The help controller, the triangles and the context menus go with their
 // smart pointers; the child windows go with the window hierarchy.
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Closing asks nothing: a change not yet kept is kept now.
+    KeepPendingNow();
+}
 
 void CMainFrame::CreateMenus()
 {

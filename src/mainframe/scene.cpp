@@ -146,6 +146,7 @@ void CMainFrame::DrawingChanged()
     history.Note(now);
     // A screen reader reads the drawing from the canvas's description.
     SetAccessibleDescription(*canvas, DescribeDrawing(now));
+    KeepSoon(now);
 }
 
 int CMainFrame::IsOnTriangle(int x, int y) const

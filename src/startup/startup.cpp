@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "drafts/drafts.h"
 #include "platform/datafolder.h"
 #include "platform/desktopidentity.h"
 #include "platform/french.h"
@@ -36,9 +37,18 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
     // once the window is up: the start ends then.
     frame->OnHelpBookUnreadable([frame] { EndStart(*frame, kNoHelpBook); });
     frame->CreateMyToolbar();
+    if (options.keepDrawing)
+        frame->KeepDrawings(drafts::StateFolder());
     wxString refusal;
     if (!options.drawing.empty())
         refusal = frame->OpenDrawingAtStart(options.drawing);
+    if (options.keepDrawing)
+    {
+        if (options.drawing.empty())
+            frame->BringBackKeptDrawing();
+        else
+            frame->TellOfKeptDrawings();
+    }
     // In this order: the toolkit's texts are French before anything shows
     // them, and Ctrl-H, or any command, that comes first does its part itself.
     frame->AfterFirstFrame(LoadToolkitFrench);

@@ -31,6 +31,9 @@ struct StartOptions
     std::string drawing;
     DialogBuild dialogs = DialogBuild::AfterFirstFrame;
     bool show = true; // false: built, to be shown by the caller
+    // Keep the drawing in the user's state folder as it changes, and, with
+    // no drawing named, bring back the one an earlier run kept.
+    bool keepDrawing = false;
 };
 
 // Builds the main window (the toolbar, the drawing, the dialogs as `options`

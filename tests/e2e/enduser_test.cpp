@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -279,6 +281,32 @@ protected:
     const fs::path folder = scratch.Path();
     Window mainWindow = 0;
     Rect canvas;
+};
+
+// --- The drawing that outlives the window -------------------------------------
+
+// A second run of the program, sharing the first one's state folder, as the
+// next start of the same user does.
+class NextRun
+{
+public:
+    explicit NextRun(Program& first) { run.UseStateHome(first.StateHome()); }
+
+    // Starts it with no drawing named, in `folder`.
+    bool Start(const fs::path& folder, std::string& why)
+    {
+        const char* program = std::getenv("KAVORU_PROGRAM");
+        return run.Connect(why) && run.Start(program, {}, folder, why);
+    }
+
+    // Whether its canvas shows `colour` at a scene point (the canvas found
+    // once the window is up, below the notice if there is one).
+    bool ShowsAt(int x, int y, const Rgb& colour)
+    {
+        return Poll([&] { return run.SceneColour(run.Grab(run.Canvas()), x, y) == colour; });
+    }
+
+    Program run;
 };
 
 TEST_F(EndUserTest, DrawsATriangleWithTheMouseSavesItAndQuits)
@@ -548,4 +576,107 @@ TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWas
         << "Return alone did not open again the file opened before";
 
     QuitWithCtrlW();
+}
+
+// Closing asks nothing and loses nothing: the next start shows the drawing;
+// a kill a moment after the change loses nothing either.
+TEST_F(EndUserTest, TheNextStartShowsTheDrawingLeftUnsaved)
+{
+    for (const bool killed : {false, true})
+    {
+        SCOPED_TRACE(killed ? "killed two seconds after the change" : "closed with Ctrl-W");
+        std::string corners;
+        int centreX = 0, centreY = 0;
+        DrawATriangle(corners, centreX, centreY);
+        ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kBlack)) << "the triangle is not on screen";
+        if (killed)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            app.Kill();
+        }
+        else
+        {
+            Keys(mainWindow, "ctrl+w");
+            int status = 0;
+            ASSERT_TRUE(app.WaitForExit(status, 1000)) << "the program was still running a second after Ctrl-W";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        NextRun next(app);
+        std::string why;
+        ASSERT_TRUE(next.Start(folder, why)) << why;
+        EXPECT_TRUE(next.ShowsAt(centreX, centreY, kBlack)) << "the drawing did not come back";
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(app.StateHome() / "kavoru"))
+        {
+            if (entry.path().extension() == ".tri")
+                kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u) << "one kept copy, the one brought back";
+        EXPECT_EQ(ReadFile(kept[0]), "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n");
+        next.run.Kill();
+        fs::remove_all(app.StateHome() / "kavoru");
+        if (!killed)
+        {
+            std::string restart;
+            ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {}, folder, restart)) << restart;
+            mainWindow = app.MainWindow();
+            canvas = app.Canvas();
+        }
+    }
+}
+
+// A drawing saved and not changed since is in its file: the next start is
+// the empty scene.
+TEST_F(EndUserTest, ASavedDrawingIsNotBroughtBack)
+{
+    std::string corners;
+    int centreX = 0, centreY = 0;
+    DrawATriangle(corners, centreX, centreY);
+    const fs::path path = folder / "garde.tri";
+    Keys(mainWindow, "ctrl+s");
+    ChooseInFileDialog("Enregistrer un fichier", path);
+    ASSERT_TRUE(Poll([&] { return fs::exists(path); })) << "nothing was saved";
+    QuitWithCtrlW();
+    NextRun next(app);
+    std::string why;
+    ASSERT_TRUE(next.Start(folder, why)) << why;
+    EXPECT_TRUE(Poll([&] { return next.run.CanvasIsAll(kDefaultBackground); }))
+        << "a saved drawing came back at the next start";
+    next.run.Kill();
+}
+
+// Two windows at once keep a copy each; the next two starts take one each.
+TEST_F(EndUserTest, TwoWindowsKeepTheirOwnDrawings)
+{
+    std::string corners;
+    int centreX = 0, centreY = 0;
+    DrawATriangle(corners, centreX, centreY);
+    NextRun second(app);
+    std::string why;
+    ASSERT_TRUE(second.Start(folder, why)) << why;
+    // The second window opens over the first: its Dessiner tool and canvas
+    // take the clicks.
+    const Window firstWindow = mainWindow;
+    mainWindow = second.run.MainWindow();
+    DrawATriangle(corners, centreX, centreY);
+    Keys(mainWindow, "ctrl+w");
+    int status = 0;
+    ASSERT_TRUE(second.run.WaitForExit(status));
+    mainWindow = firstWindow;
+    QuitWithCtrlW();
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(app.StateHome() / "kavoru"))
+    {
+        if (entry.path().extension() == ".tri")
+            kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 2u) << "one window's copy replaced the other's";
+    NextRun third(app), fourth(app);
+    ASSERT_TRUE(third.Start(folder, why)) << why;
+    EXPECT_TRUE(third.ShowsAt(centreX, centreY, kBlack)) << "the first kept drawing did not come back";
+    ASSERT_TRUE(fourth.Start(folder, why)) << why;
+    EXPECT_TRUE(fourth.ShowsAt(centreX, centreY, kBlack)) << "the second kept drawing did not come back";
+    third.run.Kill();
+    fourth.run.Kill();
 }

@@ -1100,4 +1100,54 @@ TEST(ReadErrors, RefuseTheDrawing)
     }
 }
 
+// --------------------------------------------------------- the kept copy
+
+// The copy of a drawing not yet saved, which a window keeps in the state
+// folder, is written as a save is: killed at any call, the copy there holds
+// the drawing kept before or the new one, never half of either, and it is
+// the only copy.
+TEST(KeptCopy, AtAnyCallHoldsTheOldDrawingOrTheNewOne)
+{
+    const ScratchFolder scratch("kavoru-kept");
+    const fs::path state = scratch / "state";
+    const fs::path folder = state / "kavoru";
+    const fs::path kept = folder / "garde-v1-20260101-000000-1.tri";
+    const fs::path source = scratch / "nouveau.tri";
+    ASSERT_TRUE(WriteFile(source, kDrawing));
+    const std::string oldDrawing = "1\n50 50 200 \n\nancien\n0 0 10 0 0 10 \n1 2 3 \n2 \n\n";
+    int crashes = 0;
+    for (int call = 1;; ++call)
+    {
+        ASSERT_LE(call, kMostCalls) << "the run never ends";
+        SCOPED_TRACE("killed before file-system call " + std::to_string(call));
+        std::error_code ignored;
+        fs::remove_all(state, ignored);
+        fs::create_directories(folder);
+        ASSERT_TRUE(WriteFile(kept, oldDrawing));
+        Launch launch;
+        launch.arguments = {KAVORU_SAVECHILD, "--keep", source.string()};
+        launch.settings = {"KAVORU_FAIL=kill:" + std::to_string(call) + ":9", "XDG_STATE_HOME=" + state.string()};
+        const Ending ending = RunWithShim(launch);
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            if (entry.path().extension() == ".tri")
+                copies.push_back(entry.path());
+        }
+        ASSERT_EQ(copies, std::vector<fs::path>{kept}) << "the kept copy is not the one taken back";
+        const std::string bytes = ReadFile(kept);
+        if (ending.exited)
+        {
+            EXPECT_EQ(ending.code, 0) << ending.Describe();
+            EXPECT_EQ(bytes, kDrawing);
+            break;
+        }
+        ASSERT_EQ(ending.signal, SIGKILL) << ending.Describe();
+        ++crashes;
+        ASSERT_TRUE(bytes == oldDrawing || bytes == kDrawing)
+            << "the kept copy holds neither drawing: \"" << bytes.substr(0, 60) << '"';
+    }
+    EXPECT_GE(crashes, 4) << "too few calls were recorded to prove anything";
+}
+
 } // namespace

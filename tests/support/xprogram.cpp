@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,33 @@ bool Program::Start(const std::string& program, const std::vector<std::string>& 
     return false;
 }
 
+const fs::path& Program::StateHome()
+{
+    if (stateHome.empty())
+    {
+        ownStateHome = std::make_unique<ScratchFolder>("kavoru-state");
+        stateHome = ownStateHome->Path();
+    }
+    return stateHome;
+}
+
+namespace
+{
+// The test's environment, with XDG_STATE_HOME set to `stateHome`: the
+// program never keeps its drawings among the user's own.
+std::vector<std::string> EnvironmentWith(const fs::path& stateHome)
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+    {
+        if (std::strncmp(*variable, "XDG_STATE_HOME=", 15) != 0)
+            variables.emplace_back(*variable);
+    }
+    variables.push_back("XDG_STATE_HOME=" + stateHome.string());
+    return variables;
+}
+} // namespace
+
 bool Program::Launch(const std::string& program, const std::vector<std::string>& arguments,
                      const fs::path& folder, std::string& why)
 {
@@ -167,7 +195,12 @@ bool Program::Launch(const std::string& program, const std::vector<std::string>&
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> variables = EnvironmentWith(StateHome());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
     {

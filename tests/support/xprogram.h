@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,12 @@ public:
     // False, with a reason, when there is no X display.
     bool Connect(std::string& why);
 
+    // The program's XDG_STATE_HOME, where it keeps the drawing that outlives
+    // its window. Each Program has a fresh one of its own unless given
+    // another (two runs that share what they keep).
+    void UseStateHome(const fs::path& folder) { stateHome = folder; }
+    const fs::path& StateHome();
+
     // Starts `program` with `arguments` in `folder`; its standard output and
     // error go to stdout.txt and stderr.txt there. Then waits for the main
     // window and its canvas; false, with a reason, when they never come.
@@ -157,6 +164,8 @@ private:
     long WindowPid(Window window);
 
     Display* display = nullptr;
+    std::unique_ptr<ScratchFolder> ownStateHome;
+    fs::path stateHome;
     pid_t child = 0;
     fs::path errorFile;
     Window mainWindow = 0;
