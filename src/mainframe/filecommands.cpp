@@ -46,6 +46,24 @@ std::string FileSystemPath(const wxString& path)
 {
     return std::string(path.fn_str());
 }
+
+// A name typed with no extension gets the filter's, as the toolkit's save
+// dialogs do on other systems, so that the open chooser lists the file; a
+// name with another extension is kept as typed.
+wxString WithDrawingExtension(const wxString& path)
+{
+    const wxFileName name(path);
+    if (name.HasExt() || name.GetName().empty())
+        return path;
+    return path + ".tri";
+}
+
+// A name the open chooser's filter shows: GTK's chooser, asked to select a
+// file that its filter hides, drops the filter and lists every file.
+bool ShownByFilter(const wxString& name)
+{
+    return name.EndsWith(".tri");
+}
 } // namespace
 
 // Each dialog opens in the folder, and with the file name, of its own last
@@ -59,8 +77,8 @@ wxFileDialog* CMainFrame::MakeFileDialog(bool save)
     if (save)
         return new wxFileDialog(this, "Enregistrer un fichier", choice.folder, choice.name, "*.tri",
                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return new wxFileDialog(this, "Choisir un fichier", choice.folder, choice.name, "*.tri",
-                            wxFD_OPEN);
+    return new wxFileDialog(this, "Choisir un fichier", choice.folder,
+                            ShownByFilter(choice.name) ? choice.name : wxString(), "*.tri", wxFD_OPEN);
 }
 
 // GTK's chooser does not keep its place once hidden: it comes back in its
@@ -173,11 +191,33 @@ wxString CMainFrame::OpenDrawingAtStart(const std::string& path)
     return refusal;
 }
 
+bool CMainFrame::CompleteSavePath(wxString& path)
+{
+    const wxString completed = WithDrawingExtension(path);
+    if (completed == path)
+        return true;
+    // The chooser asked about the name as typed, not about this one.
+    if (wxFileName::Exists(completed, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+    {
+        LoadToolkitFrench();
+        const wxString question = wxString::Format(
+            wxString::FromUTF8("Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer\u00a0?"),
+            wxFileName(completed).GetFullName());
+        wxMessageDialog ask(this, question, "Enregistrer un fichier", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        ask.SetYesNoLabels("Remplacer", "Annuler");
+        if (ask.ShowModal() != wxID_YES)
+            return false;
+    }
+    path = completed;
+    save_choice.name = wxFileName(completed).GetFullName();
+    return true;
+}
+
 void CMainFrame::OnSave(wxCommandEvent&)
 {
     UnDraw();
     wxString path;
-    if (!ChooseFile(true, path))
+    if (!ChooseFile(true, path) || !CompleteSavePath(path))
         return;
     const drawingfile::Drawing drawing = GetDrawing();
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);

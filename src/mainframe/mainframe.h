@@ -204,6 +204,9 @@ private:
     wxString ReadDrawing(const std::string& path, const wxString& shown);
     wxFileDialog* MakeFileDialog(bool save);
     bool ChooseFile(bool save, wxString& path);
+    // Adds ".tri" to a name typed without an extension, first asking
+    // before it replaces a file of that name. False when the user says no.
+    bool CompleteSavePath(wxString& path);
     // The kept copy follows the drawing: written soon while it differs
     // from the one last saved or opened, removed once it no longer does.
     void KeepSoon(const drawingfile::Drawing& now);

@@ -680,3 +680,33 @@ TEST_F(EndUserTest, TwoWindowsKeepTheirOwnDrawings)
     third.run.Kill();
     fourth.run.Kill();
 }
+
+// A name typed in the save chooser without an extension is saved with
+// ".tri", which the open chooser's filter lists; another extension is kept.
+TEST_F(EndUserTest, ANameTypedWithoutExtensionIsSavedAsADrawing)
+{
+    std::string corners;
+    int centreX = 0, centreY = 0;
+    DrawATriangle(corners, centreX, centreY);
+    const struct
+    {
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"sans-extension", "sans-extension.tri"},
+        {"notes.txt", "notes.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        Keys(mainWindow, "ctrl+s");
+        ChooseInFileDialog("Enregistrer un fichier", folder / c.typed);
+        ASSERT_TRUE(Poll([&] { return fs::exists(folder / c.saved); })) << "nothing was saved as " << c.saved;
+        EXPECT_EQ(ReadFile(folder / c.saved), "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n");
+        if (std::string(c.typed) != c.saved)
+        {
+            EXPECT_FALSE(fs::exists(folder / c.typed)) << "saved under the name as typed too";
+        }
+    }
+    QuitWithCtrlW();
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -353,4 +354,62 @@ TEST_F(FileCommandsTest, ChoosersFirstOpenInTheWorkingDirectoryWithAnEmptyName)
         EXPECT_EQ(name, "");
     }
     ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+// After a refused file, the next open chooser comes back to its folder with
+// its "*.tri" filter: a file that the filter hides is not offered again, as
+// GTK's chooser, asked to select one, drops its filter and lists every file;
+// a refused drawing file is offered again.
+TEST_F(FileCommandsTest, AfterARefusedFileTheOpenChooserKeepsItsFilter)
+{
+    const struct
+    {
+        const char* name;
+        const char* offered;
+    } cases[] = {
+        {"notes.txt", ""},
+        {"abime.tri", "abime.tri"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string refused = Path(c.name);
+        ASSERT_TRUE(WriteFile(refused, "pas un dessin\n"));
+        wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(refused),
+                      ExpectFileError(wxString::FromUTF8("Le fichier " + refused + " n'est pas un dessin valide.")));
+        wxString shownFolder, shownName;
+        std::string filter;
+        wxTEST_DIALOG(SendCommand(*frame, ID_OPEN),
+                      InspectFile([&](wxFileDialog& dialog) {
+                          WaitFor([&] { return dialog.GetDirectory() == folder; });
+                          shownFolder = dialog.GetDirectory();
+                          shownName = dialog.GetFilename();
+                          GtkFileFilter* current = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog.GetHandle()));
+                          filter = current ? gtk_file_filter_get_name(current) : "";
+                      }));
+        EXPECT_EQ(shownFolder, folder);
+        EXPECT_EQ(shownName, c.offered);
+        EXPECT_EQ(filter, "Fichiers (*.tri)");
+    }
+}
+
+// A name typed without an extension is saved with ".tri"; another
+// extension is kept; an existing "NAME.tri" is replaced only once the user
+// agrees, since the chooser asked about the name as typed.
+TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsADrawing)
+{
+    AddTheTwoTriangles();
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("sans")));
+    EXPECT_EQ(ReadFile(Path("sans.tri")), kTwoTriangles);
+    EXPECT_FALSE(std::filesystem::exists(Path("sans")));
+
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("notes.txt")));
+    EXPECT_EQ(ReadFile(Path("notes.txt")), kTwoTriangles);
+    EXPECT_FALSE(std::filesystem::exists(Path("notes.txt.tri")));
+
+    ASSERT_TRUE(WriteFile(Path("sans.tri"), "ancien\n"));
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("sans")), wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_EQ(ReadFile(Path("sans.tri")), "ancien\n") << "replaced without the user's word";
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("sans")), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_EQ(ReadFile(Path("sans.tri")), kTwoTriangles);
 }
