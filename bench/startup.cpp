@@ -7,7 +7,10 @@
 // fourth, the control, has the floor's canvas draw one triangle; a fifth is
 // Kavoru started with a drawing on its command line, timed to the first frame
 // that shows it, and a sixth the floor drawing the same triangles from its
-// first frame, timed the same way. Each round starts every program once, Kavoru and the floor
+// first frame, timed the same way; a seventh is Kavoru started with no
+// drawing named, bringing back the same drawing kept by an earlier run, timed
+// as the fifth. Every Kavoru keeps in a state folder of the benchmark's own,
+// empty but for the seventh's kept drawing. Each round starts every program once, Kavoru and the floor
 // back to back, in turns first; the start-up figures are the median and the
 // range over the rounds, and each ratio is taken within its round, where
 // both programs met the same machine. Only a machine that does nothing else
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -259,7 +263,17 @@ int main(int argc, char** argv)
         std::perror(KAVORU_RUN_DIR);
         return 1;
     }
-    const Program kavoru{"Kavoru", {KAVORU_PROGRAM}, true, {"firstframe"}, {}};
+    // State folders of the benchmark's own: one empty, one that holds a
+    // drawing kept by an earlier run.
+    char emptyState[] = "/tmp/kavoru-bench-state-XXXXXX";
+    char keptState[] = "/tmp/kavoru-bench-kept-XXXXXX";
+    if (!mkdtemp(emptyState) || !mkdtemp(keptState))
+    {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string noneKept = std::string("XDG_STATE_HOME=") + emptyState;
+    const Program kavoru{"Kavoru", {KAVORU_PROGRAM}, true, {"firstframe"}, {noneKept}};
     const Program floor{"floor", {FLOOR_PROGRAM}, true, {"firstframe"}, {}};
     const Program drawing{"ten triangles", {MEMORY_PROGRAM}, false,
                           {"startup_kb", "ten_triangles_kb"}, {}};
@@ -284,7 +298,12 @@ int main(int argc, char** argv)
     if (!written)
         return 1;
     const Program named{"Kavoru with a drawing", {KAVORU_PROGRAM, drawingPath}, true,
-                        {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31"}};
+                        {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31", noneKept}};
+    const std::filesystem::path keptFolder = std::filesystem::path(keptState) / "kavoru";
+    std::filesystem::create_directories(keptFolder);
+    const std::filesystem::path keptCopy = keptFolder / "garde-v1-20260101-000000-1.tri";
+    const Program kept{"Kavoru bringing a drawing back", {KAVORU_PROGRAM}, true, {"firstframe"},
+                       {"KAVORU_BENCH_CENTRE=201 31 31", std::string("XDG_STATE_HOME=") + keptState}};
     // The floor drawing the same triangles from its first frame: what any
     // program pays to show a drawing, Mesa compiling its first shaders.
     const Program floorScene{"floor showing the drawing", {FLOOR_PROGRAM, "--scene"}, true,
@@ -292,7 +311,7 @@ int main(int argc, char** argv)
 
     std::vector<double> startMs[2], firstPeakMb[2], settledPeakMb[2], drawnMb, drawnStartMb;
     std::vector<double> controlStartMb, controlTriangleMb, namedMs, namedRatios;
-    std::vector<double> sceneMs, sceneRatios;
+    std::vector<double> sceneMs, sceneRatios, keptMs, keptRatios;
     int namedInFirstFrame = 0;
     // The first round only warms the file cache and the X server.
     for (int round = -1; round < runs; ++round)
@@ -301,9 +320,11 @@ int main(int argc, char** argv)
         const bool kavoruFirst = round % 2 == 0;
         const Program* order[] = {kavoruFirst ? &kavoru : &floor, kavoruFirst ? &floor : &kavoru,
                                   kavoruFirst ? &named : &floorScene,
-                                  kavoruFirst ? &floorScene : &named, &drawing, &control};
+                                  kavoruFirst ? &floorScene : &named, &kept, &drawing, &control};
         for (const Program* program : order)
         {
+            if (program == &kept)
+                std::ofstream(keptCopy) << drawingText;
             Outcome outcome = RunOnce(*program, FIRSTFRAME_SHIM);
             if (!outcome.ok)
             {
@@ -325,6 +346,11 @@ int main(int argc, char** argv)
                 const std::vector<double>& frame = outcome.report["firstframe"];
                 if (frame.size() > 3 && frame[3] == 0)
                     ++namedInFirstFrame;
+                continue;
+            }
+            if (program == &kept)
+            {
+                keptMs.push_back(outcome.firstFrameMs);
                 continue;
             }
             if (program == &floorScene)
@@ -366,7 +392,11 @@ int main(int argc, char** argv)
         namedRatios.push_back(namedMs[i] / startMs[1][i]);
     for (std::size_t i = 0; i < namedMs.size() && i < sceneMs.size(); ++i)
         sceneRatios.push_back(namedMs[i] / sceneMs[i]);
+    for (std::size_t i = 0; i < keptMs.size() && i < namedMs.size(); ++i)
+        keptRatios.push_back(keptMs[i] / namedMs[i]);
     unlink(drawingPath);
+    std::filesystem::remove_all(emptyState);
+    std::filesystem::remove_all(keptState);
 
     const double busyAfter = BusyFraction(3000);
 
@@ -377,6 +407,8 @@ int main(int argc, char** argv)
     std::printf("  The first frame showed the named drawing in %d of %d rounds.\n", namedInFirstFrame,
                 runs);
     PrintStartRow("  against the floor showing it", namedMs, sceneMs, sceneRatios);
+    PrintStartRow("a kept drawing brought back", keptMs, namedMs, keptRatios);
+    std::printf("  (against Kavoru with the same drawing named: the middle column is then Kavoru's)\n");
     // A few percent is the X server and the desktop's own ticking.
     std::printf("  Processors busy with other work, 3 s before and after: %.0f%%, %.0f%%.%s\n",
                 busyBefore * 100, busyAfter * 100,
