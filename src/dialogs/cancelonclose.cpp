@@ -1,6 +1,9 @@
 #include "dialogs/cancelonclose.h"
 
 #include <wx/dialog.h>
+#include <wx/sizer.h>
+
+#include "platform/accessible.h"
 
 void CancelOnCloseAndEscape(wxDialog& dialog)
 {
@@ -14,4 +17,14 @@ void CancelOnCloseAndEscape(wxDialog& dialog)
         else
             key.Skip();
     });
+}
+
+void FinishDialog(wxDialog& dialog, wxSizer* sizer)
+{
+    dialog.SetAutoLayout(true);
+    dialog.SetSizer(sizer);
+    sizer->Fit(&dialog);
+    sizer->SetSizeHints(&dialog);
+    CancelOnCloseAndEscape(dialog);
+    ReportAsDialog(dialog);
 }

@@ -17,21 +17,18 @@ CouleurDialog::CouleurDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     sizer = new wxBoxSizer(wxVERTICAL);
-    sizer_rows = new wxBoxSizer(wxVERTICAL);
-    sizer_rouge = new wxBoxSizer(wxHORIZONTAL);
-    sizer_vert = new wxBoxSizer(wxHORIZONTAL);
-    sizer_bleu = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_rows = new wxBoxSizer(wxVERTICAL);
+    auto* sizer_rouge = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_vert = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_bleu = new wxBoxSizer(wxHORIZONTAL);
 
-    text_title = new wxStaticText(this, ID_LABEL, "Choisir les composantes de la couleur",
+    auto* text_title = new wxStaticText(this, ID_LABEL, "Choisir les composantes de la couleur",
                                   wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
     const ColourControls colour = CreateColourControls(this);
-    text_rouge = colour.rouge_label;
-    text_vert = colour.vert_label;
-    text_bleu = colour.bleu_label;
     slider_rouge = colour.rouge;
     slider_vert = colour.vert;
     slider_bleu = colour.bleu;
-    button_ok = new wxButton(this, wxID_OK, "OK");
+    auto* button_ok = new wxButton(this, wxID_OK, "OK");
 
     sizer->Add(text_title, 0, wxALL, 5);
     sizer->Add(sizer_rows, 0, wxALL, 5);
@@ -39,12 +36,6 @@ CouleurDialog::CouleurDialog(wxWindow* parent, int id, const wxString& title)
 
     LayoutColourRows(sizer_rows, sizer_rouge, sizer_vert, sizer_bleu, colour);
 
-    SetAutoLayout(true);
-    SetSizer(sizer);
-    sizer->Fit(this);
-    sizer->SetSizeHints(this);
-
-    CancelOnCloseAndEscape(*this);
-    ReportAsDialog(*this);
+    FinishDialog(*this, sizer);
     button_ok->SetDefault();
 }

@@ -3,9 +3,7 @@
 #include <wx/dialog.h>
 
 class wxBoxSizer;
-class wxStaticText;
 class wxSlider;
-class wxButton;
 
 // Composes a colour from three 0-255 sliders, read in red, green, blue order
 // by the main window after the dialog ends with wxID_OK.
@@ -20,18 +18,9 @@ public:
 
 private:
     wxBoxSizer* sizer = nullptr;
-    wxBoxSizer* sizer_rows = nullptr;
-    wxBoxSizer* sizer_rouge = nullptr;
-    wxBoxSizer* sizer_vert = nullptr;
-    wxBoxSizer* sizer_bleu = nullptr;
-    wxStaticText* text_title = nullptr;
-    wxStaticText* text_rouge = nullptr;
-    wxStaticText* text_vert = nullptr;
-    wxStaticText* text_bleu = nullptr;
     wxSlider* slider_rouge = nullptr;
     wxSlider* slider_vert = nullptr;
     wxSlider* slider_bleu = nullptr;
-    wxButton* button_ok = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

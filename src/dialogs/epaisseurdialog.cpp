@@ -18,24 +18,18 @@ EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     sizer = new wxBoxSizer(wxVERTICAL);
-    text_title = new wxStaticText(this, ID_LABEL, wxString::FromUTF8("Choisir l'épaisseur du trait"),
+    auto* text_title = new wxStaticText(this, ID_LABEL, wxString::FromUTF8("Choisir l'épaisseur du trait"),
                                   wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
     slider_trait = new wxSlider(this, ID_SLIDER_TRAIT, kMinThickness, kMinThickness, kMaxThickness,
                                 wxDefaultPosition, wxSize(100, -1), wxSL_AUTOTICKS | wxSL_LABELS);
-    button_ok = new wxButton(this, wxID_OK, "OK");
+    auto* button_ok = new wxButton(this, wxID_OK, "OK");
     NameAfterLabel(*slider_trait, *text_title);
 
     sizer->Add(text_title, 0, wxALL, 5);
     sizer->Add(slider_trait, 0, wxALL | wxALIGN_CENTRE, 2);
     sizer->Add(button_ok, 0, wxALL | wxALIGN_CENTRE, 5);
 
-    SetAutoLayout(true);
-    SetSizer(sizer);
-    sizer->Fit(this);
-    sizer->SetSizeHints(this);
-
-    CancelOnCloseAndEscape(*this);
-    ReportAsDialog(*this);
+    FinishDialog(*this, sizer);
     button_ok->SetDefault();
 }
 

@@ -3,9 +3,7 @@
 #include <wx/dialog.h>
 
 class wxBoxSizer;
-class wxStaticText;
 class wxSlider;
-class wxButton;
 
 // Chooses the current line thickness, 1 to 10. OK ends the modal loop with
 // the slider's position as the return code, not with wxID_OK.
@@ -20,9 +18,7 @@ public:
 
 private:
     wxBoxSizer* sizer = nullptr;
-    wxStaticText* text_title = nullptr;
     wxSlider* slider_trait = nullptr;
-    wxButton* button_ok = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -23,19 +23,19 @@ TrianglesDialog::TrianglesDialog(wxWindow* parent, int id, const wxString& title
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer_list = new wxBoxSizer(wxVERTICAL);
-    sizer_buttons = new wxBoxSizer(wxVERTICAL);
+    auto* sizer_list = new wxBoxSizer(wxVERTICAL);
+    auto* sizer_buttons = new wxBoxSizer(wxVERTICAL);
 
-    text_title = new wxStaticText(this, ID_LABEL, "Liste des triangles", wxDefaultPosition,
+    auto* text_title = new wxStaticText(this, ID_LABEL, "Liste des triangles", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     list_tri = new wxListBox(this, ID_LIST_TRI, wxDefaultPosition, wxSize(100, 150), 0, nullptr,
                              wxLB_SINGLE | wxLB_NEEDED_SB);
     NameAfterLabel(*list_tri, *text_title);
-    button_prop = new wxButton(this, ID_BTN_TRI_PROP, wxString::FromUTF8("Propriétés"));
+    auto* button_prop = new wxButton(this, ID_BTN_TRI_PROP, wxString::FromUTF8("Propriétés"));
     button_up = new wxButton(this, ID_BTN_TRI_UP, "Reculer");
     button_down = new wxButton(this, ID_BTN_TRI_DOWN, "Avancer");
-    button_suppr = new wxButton(this, ID_BTN_TRI_SUPPR, "Supprimer");
-    button_ok = new wxButton(this, wxID_OK, "OK");
+    auto* button_suppr = new wxButton(this, ID_BTN_TRI_SUPPR, "Supprimer");
+    auto* button_ok = new wxButton(this, wxID_OK, "OK");
 
     // wxALIGN_RIGHT would mean nothing along a horizontal row, and wxWidgets
     // 3.2 asserts on it there; the buttons still sit at the bottom.
@@ -51,13 +51,7 @@ TrianglesDialog::TrianglesDialog(wxWindow* parent, int id, const wxString& title
     sizer_buttons->Add(button_suppr, 0, wxALL, 5);
     sizer_buttons->Add(button_ok, 0, wxALL, 5);
 
-    SetAutoLayout(true);
-    SetSizer(sizer);
-    sizer->Fit(this);
-    sizer->SetSizeHints(this);
-
-    CancelOnCloseAndEscape(*this);
-    ReportAsDialog(*this);
+    FinishDialog(*this, sizer);
 }
 
 CMainFrame* TrianglesDialog::Frame() const

@@ -3,7 +3,6 @@
 #include <wx/dialog.h>
 
 class wxBoxSizer;
-class wxStaticText;
 class wxListBox;
 class wxButton;
 class CMainFrame;
@@ -39,15 +38,9 @@ private:
     void UpdateMoveButtons();
 
     wxBoxSizer* sizer = nullptr;
-    wxBoxSizer* sizer_list = nullptr;
-    wxBoxSizer* sizer_buttons = nullptr;
-    wxStaticText* text_title = nullptr;
     wxListBox* list_tri = nullptr;
-    wxButton* button_prop = nullptr;
     wxButton* button_up = nullptr;
     wxButton* button_down = nullptr;
-    wxButton* button_suppr = nullptr;
-    wxButton* button_ok = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -22,29 +22,26 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     sizer = new wxBoxSizer(wxVERTICAL);
-    sizer_body = new wxBoxSizer(wxHORIZONTAL);
-    sizer_ident = new wxBoxSizer(wxVERTICAL);
-    sizer_colour = new wxBoxSizer(wxVERTICAL);
-    sizer_rouge = new wxBoxSizer(wxHORIZONTAL);
-    sizer_vert = new wxBoxSizer(wxHORIZONTAL);
-    sizer_bleu = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_body = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_ident = new wxBoxSizer(wxVERTICAL);
+    auto* sizer_colour = new wxBoxSizer(wxVERTICAL);
+    auto* sizer_rouge = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_vert = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer_bleu = new wxBoxSizer(wxHORIZONTAL);
 
     // Creation order is the keyboard order, so OK comes first.
-    button_ok = new wxButton(this, wxID_OK, "OK");
+    auto* button_ok = new wxButton(this, wxID_OK, "OK");
     const ColourControls colour = CreateColourControls(this);
-    text_rouge = colour.rouge_label;
-    text_vert = colour.vert_label;
-    text_bleu = colour.bleu_label;
     slider_rouge = colour.rouge;
     slider_vert = colour.vert;
     slider_bleu = colour.bleu;
-    text_ident = new wxStaticText(this, ID_LABEL, "Identifiant des triangles", wxDefaultPosition,
+    auto* text_ident = new wxStaticText(this, ID_LABEL, "Identifiant des triangles", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     ctrl_nom = new wxTextCtrl(this, ID_TEXT_NOM, "Triangle 1", wxDefaultPosition,
                               wxSize(100, -1), 0);
     // No longer than a drawing file may hold.
     ctrl_nom->SetMaxLength(drawingfile::kMaxNameLength);
-    text_trait = new wxStaticText(this, ID_LABEL, "Epaisseur du trait", wxDefaultPosition,
+    auto* text_trait = new wxStaticText(this, ID_LABEL, "Epaisseur du trait", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     spin_trait = new wxSpinCtrl(this, ID_SPIN_TRAIT, wxEmptyString, wxDefaultPosition,
                                 wxSize(40, -1), wxSP_ARROW_KEYS, kMinThickness, kMaxThickness, 0);
@@ -71,13 +68,7 @@ TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
 
     LayoutColourRows(sizer_colour, sizer_rouge, sizer_vert, sizer_bleu, colour);
 
-    SetAutoLayout(true);
-    SetSizer(sizer);
-    sizer->Fit(this);
-    sizer->SetSizeHints(this);
-
-    CancelOnCloseAndEscape(*this);
-    ReportAsDialog(*this);
+    FinishDialog(*this, sizer);
     button_ok->SetDefault();
 }
 

@@ -3,11 +3,9 @@
 #include <wx/dialog.h>
 
 class wxBoxSizer;
-class wxStaticText;
 class wxTextCtrl;
 class wxSpinCtrl;
 class wxSlider;
-class wxButton;
 
 // Edits one triangle's name, outline thickness and colour. The main window
 // fills it before each showing and reads it back after wxID_OK. It opens
@@ -27,23 +25,11 @@ public:
 
 private:
     wxBoxSizer* sizer = nullptr;
-    wxBoxSizer* sizer_body = nullptr;
-    wxBoxSizer* sizer_ident = nullptr;
-    wxStaticText* text_ident = nullptr;
-    wxStaticText* text_trait = nullptr;
     wxTextCtrl* ctrl_nom = nullptr;
     wxSpinCtrl* spin_trait = nullptr;
-    wxBoxSizer* sizer_colour = nullptr;
-    wxBoxSizer* sizer_rouge = nullptr;
-    wxBoxSizer* sizer_vert = nullptr;
-    wxBoxSizer* sizer_bleu = nullptr;
-    wxStaticText* text_rouge = nullptr;
-    wxStaticText* text_vert = nullptr;
-    wxStaticText* text_bleu = nullptr;
     wxSlider* slider_rouge = nullptr;
     wxSlider* slider_vert = nullptr;
     wxSlider* slider_bleu = nullptr;
-    wxButton* button_ok = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -15,18 +15,12 @@ VersionDialog::VersionDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     sizer = new wxBoxSizer(wxVERTICAL);
-    text_title = new wxStaticText(this, ID_LABEL, "Version 1.0", wxDefaultPosition,
+    auto* text_title = new wxStaticText(this, ID_LABEL, "Version 1.0", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
-    button_ok = new wxButton(this, wxID_OK, "OK");
+    auto* button_ok = new wxButton(this, wxID_OK, "OK");
 
     sizer->Add(text_title, 0, wxALL | wxALIGN_CENTRE, 5);
     sizer->Add(button_ok, 0, wxALL | wxALIGN_CENTRE, 5);
 
-    SetAutoLayout(true);
-    SetSizer(sizer);
-    sizer->Fit(this);
-    sizer->SetSizeHints(this);
-
-    CancelOnCloseAndEscape(*this);
-    ReportAsDialog(*this);
+    FinishDialog(*this, sizer);
 }

@@ -3,8 +3,6 @@
 #include <wx/dialog.h>
 
 class wxBoxSizer;
-class wxStaticText;
-class wxButton;
 
 // Shows the program's version above an OK button; nothing is read back.
 class VersionDialog : public wxDialog
@@ -14,8 +12,6 @@ public:
 
 private:
     wxBoxSizer* sizer = nullptr;
-    wxStaticText* text_title = nullptr;
-    wxButton* button_ok = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

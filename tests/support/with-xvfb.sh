@@ -16,6 +16,23 @@ read -r -t 60 number <"$fifo_dir/display" || {
   exit 1
 }
 export DISPLAY=":$number"
+# The number alone does not prove that the server takes connections (a
+# stale socket of a killed server may stand under that name): wait until
+# the display answers.
+for _ in $(seq 600); do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "with-xvfb.sh: Xvfb on $DISPLAY ended before it answered" >&2
+    cat "$fifo_dir/xvfb.log" >&2
+    exit 1
+  fi
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || {
+  echo "with-xvfb.sh: $DISPLAY did not answer within 60 s" >&2
+  cat "$fifo_dir/xvfb.log" >&2
+  exit 1
+}
 # For tests that wait until the server has nothing left to do.
 export XVFB_PID=$xvfb_pid
 export GDK_BACKEND=x11
