@@ -1,0 +1,136 @@
+#include "safefile/backup.h"
+
+#include "safefile/attributes.h"
+#include "safefile/tempfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safefile::detail
+{
+namespace
+{
+
+// The user's own folder for backups that the file's folder does not take:
+// $XDG_STATE_HOME/kavoru, or ~/.local/state/kavoru; made, readable by the
+// user alone, where it is missing.
+UniqueFd PrivateBackupFolder()
+{
+    std::string base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/')
+        base = state;
+    else if (home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return UniqueFd();
+    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::deque<std::string> parts = Components(base);
+    parts.push_back("kavoru");
+    for (std::size_t i = 0; i < parts.size() && folder.IsOpen(); ++i)
+    {
+        if (::mkdirat(folder.Get(), parts[i].c_str(), 0700) != 0 && errno != EEXIST)
+            return UniqueFd();
+        // The user's own folders: links there are the user's to make. The
+        // last one is opened for reading, so that it can be flushed.
+        const int how = i + 1 == parts.size() ? O_RDONLY : O_PATH;
+        folder = UniqueFd(::openat(folder.Get(), parts[i].c_str(), how | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!folder.IsOpen())
+        return UniqueFd();
+    struct stat status{};
+    if (::fstat(folder.Get(), &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+        return UniqueFd(); // not private: no backup there
+    return folder;
+}
+
+// The names that a backup may take, in order: the desktop's own "NAME~",
+// then numbered ones as GNU's tools make them, then, for a name too long to
+// take a suffix, a short one of Kavoru's own.
+std::vector<std::string> BackupNames(const std::string& name)
+{
+    std::vector<std::string> names = {name + '~'};
+    for (int number = 1; number <= 9; ++number)
+        names.push_back(name + ".~" + std::to_string(number) + '~');
+    names.push_back("kavoru-sauvegarde" + UniqueName().substr(7) + '~');
+    return names;
+}
+
+// The folder beside the file takes no new file: the user may not write it,
+// or its disk is read-only or full. The user's own folder may be on another
+// disk.
+bool TakesNoNewFile(Problem problem)
+{
+    return problem == Problem::NoRightInFolder || problem == Problem::NoRightToWrite ||
+           problem == Problem::ReadOnlyFileSystem || problem == Problem::DiskFull ||
+           problem == Problem::QuotaExceeded;
+}
+
+} // namespace
+
+Backup::Backup(const Place& place, const std::string& old, const Original& original)
+{
+    problem_ = MakeIn(place.folder.Get(), place.name, old, &original);
+    if (problem_ == Problem::NoProblem || !TakesNoNewFile(problem_))
+        return;
+    UniqueFd own = PrivateBackupFolder();
+    if (own.IsOpen() && MakeIn(own.Get(), place.name, old, nullptr) == Problem::NoProblem)
+    {
+        ownFolder_ = std::move(own);
+        folder_ = ownFolder_.Get();
+        problem_ = Problem::NoProblem;
+    }
+}
+
+void Backup::Discard()
+{
+    if (name_.empty())
+        return;
+    if (::unlinkat(folder_, name_.c_str(), 0) == 0)
+        SyncFolder(folder_);
+    name_.clear();
+}
+
+// Writes the backup in `folder`: a temporary file flushed, then renamed to
+// the first free backup name, then the folder flushed. `original` is given
+// where the backup sits beside the file and may take its attributes;
+// elsewhere, and where they cannot all be given, it stays readable by its
+// owner alone.
+Problem Backup::MakeIn(int folder, const std::string& name, const std::string& old, const Original* original)
+{
+    TempFile temp(folder, 0600);
+    if (!temp.IsOpen())
+        return temp.GetProblem();
+    if (const Result written = WriteAll(temp.Fd(), old); !written)
+        return written.GetProblem();
+    if (original != nullptr && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()) &&
+        !MakePrivate(temp.Fd()))
+        return LastProblem(true);
+    if (::fsync(temp.Fd()) != 0 || !temp.Close())
+        return LastProblem(true);
+    Problem problem = Problem::Other;
+    for (const std::string& candidate : BackupNames(name))
+    {
+        if (temp.RenameToNew(folder, candidate))
+        {
+            SyncFolder(folder);
+            folder_ = folder;
+            name_ = candidate;
+            return Problem::NoProblem;
+        }
+        if (errno != EEXIST && errno != ENAMETOOLONG)
+            return LastProblem(true);
+        problem = LastProblem(true);
+    }
+    return problem;
+}
+
+} // namespace safefile::detail

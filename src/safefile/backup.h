@@ -1,0 +1,45 @@
+#pragma once
+
+// The copy of a file's old bytes that is on disk while the file itself is
+// rewritten in place.
+
+#include "safefile/descriptor.h"
+#include "safefile/oldfile.h"
+#include "safefile/pathwalk.h"
+#include "safefile/safefile.h"
+
+#include <string>
+
+namespace safefile::detail
+{
+
+// The old bytes of a file rewritten in place, on disk for as long as the file
+// may be half written, so that a crash in the middle of the rewrite loses
+// nothing. An existing backup, perhaps left by an earlier crash and still to
+// be recovered, is never replaced. It is made beside the file; where that
+// folder takes no new file, in the user's own state folder.
+class Backup
+{
+public:
+    Backup(const Place& place, const std::string& old, const Original& original);
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    // NoProblem once the old bytes are on disk.
+    Problem GetProblem() const { return problem_ == Problem::NoProblem ? Problem::NoProblem : Problem::NoBackup; }
+
+    // The file holds whole bytes again, old or new: the backup goes, and its
+    // removal is flushed, so that a power cut cannot bring back a stale
+    // backup that would pass for a newer one.
+    void Discard();
+
+private:
+    Problem MakeIn(int folder, const std::string& name, const std::string& old, const Original* original);
+
+    UniqueFd ownFolder_;
+    int folder_ = -1;
+    std::string name_;
+    Problem problem_ = Problem::Other;
+};
+
+} // namespace safefile::detail

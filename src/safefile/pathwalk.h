@@ -1,0 +1,75 @@
+#pragma once
+
+// The walk from a path to the folder that holds its file, as a descriptor,
+// one component at a time, with the kernel's rules against planted links
+// applied at each: the counterpart of systemd's chase.
+
+#include "safefile/descriptor.h"
+#include "safefile/safefile.h"
+
+#include <deque>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safefile::detail
+{
+
+// The rules of the kernel against traps that another user can set in a
+// shared folder such as /tmp, applied whatever the machine's settings.
+struct SharedFolder
+{
+    struct stat status{};
+
+    // protected_symlinks: sticky and world-writable.
+    bool SharedForLinks() const
+    {
+        return (status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    }
+    // protected_regular=2: sticky and writable by others, world or group.
+    bool SharedForFiles() const
+    {
+        return (status.st_mode & S_ISVTX) != 0 && (status.st_mode & (S_IWOTH | S_IWGRP)) != 0;
+    }
+    // A link there is followed only when the user or the folder's owner made
+    // it: the owners are compared, not the groups.
+    bool MayFollow(const struct stat& link) const
+    {
+        return !SharedForLinks() || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
+    }
+    // Another user may have planted a file there for the user to write into,
+    // or a second name of a private file.
+    Problem RefusesFile(const struct stat& file) const
+    {
+        if (!SharedForFiles())
+            return Problem::NoProblem;
+        if (file.st_uid != ::geteuid() && file.st_uid != status.st_uid)
+            return Problem::OtherUsersFile;
+        if (file.st_nlink > 1)
+            return Problem::SharedHardLink;
+        return Problem::NoProblem;
+    }
+};
+
+// The folder that holds the file, as a descriptor, and the file's name in it.
+struct Place
+{
+    UniqueFd folder;
+    SharedFolder rules;
+    std::string name;
+};
+
+// The components of a path, without empty ones and ".".
+std::deque<std::string> Components(const std::string& path);
+
+// A folder opened to be walked through, never for its contents.
+UniqueFd OpenFolder(int at, const char* name);
+
+// Walks `path` from the working directory (or the root), one component at a
+// time, so that each link met is checked against the rules of the folder
+// that holds it. Ends with the folder that holds the file and the file's
+// name there, which is not a link (and may not exist).
+Problem Resolve(const std::string& path, Place& place);
+
+} // namespace safefile::detail
