@@ -128,4 +128,46 @@ Problem Resolve(const std::string& path, Place& place)
     return Problem::IsFolder;
 }
 
+Problem ResolveForReading(const std::string& path, Place& place)
+{
+    switch (const Problem problem = Resolve(path, place))
+    {
+    case Problem::FolderMissing:
+    case Problem::NotAFolder:
+        return Problem::Missing;
+    case Problem::NoRightToWrite:
+        return Problem::NoRightToRead;
+    default:
+        return problem;
+    }
+}
+
+Problem LookAtFile(const Place& place, UniqueFd& probe, struct stat& status, bool writing)
+{
+    probe = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!probe.IsOpen() && errno == ENOENT)
+        return Problem::Missing;
+    if (!probe.IsOpen() || ::fstat(probe.Get(), &status) != 0)
+        return LastProblem(writing);
+    if (S_ISLNK(status.st_mode))
+        return Problem::Changed;
+    if (S_ISDIR(status.st_mode))
+        return Problem::IsFolder;
+    if (!S_ISREG(status.st_mode))
+        return Problem::SpecialFile;
+    return Problem::NoProblem;
+}
+
+UniqueFd Reopen(const Place& place, const UniqueFd& probe, int flags)
+{
+    // O_NONBLOCK: should a FIFO take the name after all, opening it by name
+    // must not wait; it changes nothing for a regular file.
+    flags |= O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const std::string self = "/proc/self/fd/" + std::to_string(probe.Get());
+    UniqueFd fd(::open(self.c_str(), flags));
+    if (!fd.IsOpen() && errno == ENOENT)
+        fd = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW));
+    return fd;
+}
+
 } // namespace safefile::detail

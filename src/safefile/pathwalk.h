@@ -72,4 +72,19 @@ UniqueFd OpenFolder(int at, const char* name);
 // name there, which is not a link (and may not exist).
 Problem Resolve(const std::string& path, Place& place);
 
+// The same walk for a file to read: its refusals in a reader's terms.
+Problem ResolveForReading(const std::string& path, Place& place);
+
+// Looks at the file at the end of the walk through a descriptor that opens
+// nothing (a device would act on being opened, a FIFO would wait): Missing
+// when there is none, a refusal when it is not a regular file, and a link
+// that took the name since the walk counts as the file having changed.
+Problem LookAtFile(const Place& place, UniqueFd& probe, struct stat& status, bool writing);
+
+// Opens, with `flags`, the very file that `probe` (from LookAtFile) holds,
+// never whatever has the name now: through /proc/self/fd, and only where
+// that is missing, by the name, which the caller must then check is the
+// same file.
+UniqueFd Reopen(const Place& place, const UniqueFd& probe, int flags);
+
 } // namespace safefile::detail

@@ -257,29 +257,18 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
 
 int OpenForReading(const std::string& path, struct stat& status, Problem& problem)
 {
-    problem = Problem::NoProblem;
-    const UniqueFd probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!probe.IsOpen() || ::fstat(probe.Get(), &status) != 0)
-    {
-        problem = LastProblem(false);
-        return -1;
-    }
-    if (S_ISDIR(status.st_mode))
-        problem = Problem::IsFolder;
-    else if (!S_ISREG(status.st_mode))
-        problem = Problem::SpecialFile;
+    Place place;
+    UniqueFd probe;
+    problem = ResolveForReading(path, place);
+    if (problem == Problem::NoProblem)
+        problem = LookAtFile(place, probe, status, false);
     if (problem != Problem::NoProblem)
         return -1;
-    // The very file probed, opened again for reading; without /proc, by its
-    // name, and then it must be the same file.
-    const std::string self = "/proc/self/fd/" + std::to_string(probe.Get());
-    UniqueFd fd(::open(self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.IsOpen() && errno == ENOENT)
-        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd = Reopen(place, probe, O_RDONLY);
     struct stat opened{};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0)
     {
-        problem = LastProblem(false);
+        problem = errno == ENOENT ? Problem::Changed : LastProblem(false);
         return -1;
     }
     if (!(FileId::Of(opened) == FileId::Of(status)))

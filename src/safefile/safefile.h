@@ -113,9 +113,11 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
 // would block.
 Result WriteAll(int fd, const std::string& bytes);
 
-// Opens the regular file at `path` for reading, following links. Its type is
-// checked first on a descriptor that opens nothing, so that a device or a
-// FIFO is never opened. Gives the descriptor, or -1 and the reason; `status`
+// Opens the regular file at `path` for reading, through the same walk as
+// Replace: links are followed, but not one that another user planted in a
+// shared folder. Its type is checked first on a descriptor that opens
+// nothing, so that a device or a FIFO is never opened, and that very file is
+// then opened. Gives the descriptor, or -1 and the reason; `status`
 // describes the file opened.
 int OpenForReading(const std::string& path, struct stat& status, Problem& problem);
 

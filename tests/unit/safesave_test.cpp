@@ -178,6 +178,8 @@ struct ChildSetup
     std::vector<std::string> environment{};
     // The group that the user 65534 takes under root.
     gid_t group = kNogroup;
+    // Load the path instead of saving over it.
+    bool load = false;
 };
 
 // Exit statuses of the save helper, and of a forked child that saved.
@@ -197,6 +199,16 @@ int RefusedWith(Problem problem)
 int StatusOf(const safefile::Result& result)
 {
     return result ? kSaved : RefusedWith(result.GetProblem());
+}
+
+// A Load's outcome in the same terms: kSaved when it read a drawing.
+int StatusOfLoad(const fs::path& path)
+{
+    Drawing drawing;
+    drawingfile::LoadDetails details;
+    if (drawingfile::Load(path.string(), drawing, &details) == drawingfile::LoadResult::Ok)
+        return kSaved;
+    return details.problem == Problem::NoProblem ? kRefused : RefusedWith(details.problem);
 }
 
 // Runs Save in a forked child, so that the user, the limits and the
@@ -230,6 +242,8 @@ int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& 
         if (setup.asNobody && runner::IsRoot() &&
             (::setgroups(0, nullptr) != 0 || ::setgid(setup.group) != 0 || ::setuid(kNobody) != 0))
             ::_exit(kCannotBecomeNobody);
+        if (setup.load)
+            ::_exit(StatusOfLoad(path));
         ::_exit(StatusOf(drawingfile::Save(path.string(), drawing)));
     }
     int status = 0;
@@ -685,6 +699,7 @@ namespace
 // The kernel's rule against links planted in shared folders such as /tmp,
 // kept whatever the machine's setting: in a sticky, world-writable folder, a
 // link is followed only when its owner is the user or the folder's owner.
+// Reading through it is refused as saving is.
 TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
 {
     SKIP_UNLESS_ROOT("the links must belong to another user");
@@ -717,6 +732,7 @@ TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
         ASSERT_EQ(::chown(PathOf(folder).c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
 
+        EXPECT_EQ(StatusOfLoad(link), c.followed ? kSaved : RefusedWith(Problem::PlantedLink)) << "read";
         EXPECT_EQ(StatusOf(drawingfile::Save(link.string(), Sample())),
                   c.followed ? kSaved : RefusedWith(Problem::PlantedLink));
         EXPECT_EQ(ReadFile(important), c.followed ? TextOf(Sample()) : kOld);
@@ -979,6 +995,15 @@ int SaveAs(Saver saver, const fs::path& path, const Drawing& drawing, gid_t grou
     return SaveInChild(path, drawing, {true, RLIM_INFINITY, {}, group});
 }
 
+// Reads rather than writes, as the same user: a read walks the path as a
+// save does, and refuses what it refuses.
+int LoadAs(Saver saver, const fs::path& path, gid_t group = kNogroup)
+{
+    if (saver == Saver::Runner)
+        return StatusOfLoad(path);
+    return SaveInChild(path, {}, {true, RLIM_INFINITY, {}, group, true});
+}
+
 // The kernel's rule against files planted in shared folders
 // (protected_regular=2), kept whatever the machine's setting, and for root
 // too as the kernel does: in a sticky folder that others may write, world or
@@ -1078,7 +1103,7 @@ TEST_F(SafeSave, AFileWithOtherNamesInASharedFolderIsLeftAlone)
 }
 
 // The kernel's rule against planted links holds at every folder of the path,
-// not only at its last name: in a sticky, world-writable folder a link to a
+// not only at its last name, for reading as for saving: in a sticky, world-writable folder a link to a
 // folder is followed only when the user or the folder's owner made it. The
 // owners are compared, never the groups.
 TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
@@ -1119,6 +1144,9 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
 
         const int status = SaveAs(c.saver, shared / "d/x.png", Sample(), c.saverGroup);
         ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
+        EXPECT_EQ(LoadAs(c.saver, shared / "d/x.png", c.saverGroup),
+                  c.followed ? kSaved : RefusedWith(Problem::PlantedLink))
+            << "read";
         if (c.followed)
         {
             EXPECT_EQ(status, kSaved);
