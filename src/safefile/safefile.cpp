@@ -139,10 +139,12 @@ Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& o
     if (!original.fd.Close())
     {
         const Problem problem = LastProblem(true);
-        // The descriptor is gone even when close() fails.
-        const UniqueFd again(::openat(place.folder.Get(), place.name.c_str(),
-                                      O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (again.IsOpen() && Overwrite(again.Get(), old) == Problem::NoProblem)
+        // The descriptor is gone even when close() fails; the file is opened
+        // again through the one that opens nothing.
+        const UniqueFd again = Reopen(place, original.probe, O_WRONLY);
+        struct stat status{};
+        if (again.IsOpen() && ::fstat(again.Get(), &status) == 0 &&
+            FileId::Of(status) == FileId::Of(original.status) && Overwrite(again.Get(), old) == Problem::NoProblem)
             backup.Discard();
         return problem;
     }

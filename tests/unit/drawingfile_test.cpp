@@ -8,13 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -29,6 +27,7 @@
 #include <unistd.h>
 
 #include "drawingprinter.h"
+#include "fifowaiter.h"
 #include "runner.h"
 #include "safefile/safefile.h"
 #include "scratchfolder.h"
@@ -861,15 +860,6 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
     }
 }
 
-// Whether a process sleeps, as /proc tells.
-bool Sleeps(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t end = text.rfind(')');
-    return end != std::string::npos && text.compare(end, 4, ") S ") == 0;
-}
-
 // A FIFO is looked at through a descriptor that opens nothing: a writer that
 // waits on it for a reader still waits after Load. Opening it to read, even
 // at once closed, would wake the writer.
@@ -877,33 +867,13 @@ TEST_F(DrawingFileOnDisk, LoadLooksAtAFifoWithoutOpeningIt)
 {
     const std::string fifo = PathOf("tube.tri");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-    const pid_t writer = ::fork();
-    if (writer == 0)
-    {
-        ::alarm(30);
-        ::_exit(::open(fifo.c_str(), O_WRONLY) >= 0 ? 0 : 1);
-    }
-    ASSERT_GT(writer, 0);
-    // The writer sleeps only in its open.
-    for (int i = 0; i < 500 && !Sleeps(writer); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    FifoWaiter writer(fifo, O_WRONLY);
+    ASSERT_TRUE(writer.Started());
     Drawing read = Prefilled();
     drawingfile::LoadDetails details;
     EXPECT_EQ(LoadInChild(fifo, read, details), static_cast<int>(LoadResult::CannotOpen));
     EXPECT_EQ(details.problem, Problem::SpecialFile);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 20 && ended == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ended = ::waitpid(writer, &status, WNOHANG);
-    }
-    EXPECT_EQ(ended, 0) << "the writer woke: Load opened the FIFO";
-    if (ended == 0)
-    {
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, &status, 0);
-    }
+    EXPECT_FALSE(writer.Woke()) << "Load opened the FIFO";
 }
 
 // Bytes that this process has read from files so far, as the kernel counts

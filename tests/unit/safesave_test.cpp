@@ -819,6 +819,50 @@ TEST_F(SafeSave, SpecialFilesAreRefusedWithoutBeingOpened)
         << device << " is no longer the device it was";
 }
 
+// The file checked is the file rewritten, opened again through the descriptor
+// that looked at it: when another user exchanges it for a FIFO of theirs
+// just before any open of an in-place rewrite, the FIFO is never opened, and
+// the file holds its old bytes or its new ones.
+TEST_F(SafeSave, AFileExchangedForAFifoDuringARewriteIsNeverOpened)
+{
+    const std::string source = PathOf("source.tri").string();
+    ASSERT_TRUE(drawingfile::Save(source, Sample()));
+    const std::string saved = ReadFile(source);
+    const fs::path folder = PathOf("cas");
+    const fs::path target = folder / "dessin.tri";
+    const fs::path fifo = folder / "tube";
+    ASSERT_EQ(::setenv("KAVORU_PLANT", target.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("KAVORU_SWAP", fifo.c_str(), 1), 0);
+    int exchanged = 0;
+    for (int which = 1; which <= 40; ++which)
+    {
+        SCOPED_TRACE("before open number " + std::to_string(which));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // A second name: the file is rewritten in place.
+        WriteFile(target, kOld);
+        fs::create_hard_link(target, folder / "autre.tri");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0) << std::strerror(errno);
+        // poll reports the FIFO hung up once a writer has come and gone.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+
+        const int status = SaveWithInjectedFailure(source, target, "exchange:" + std::to_string(which) + ":1");
+        pollfd watch{reader, POLLIN, 0};
+        EXPECT_EQ(::poll(&watch, 1, 0), 0) << "the FIFO was opened";
+        ::close(reader);
+        ASSERT_TRUE(status >= 0 && status <= 3) << "the save helper failed: status " << status;
+        const std::string now = ReadFile(folder / "autre.tri");
+        EXPECT_TRUE(now == kOld || now == saved) << now;
+        if ((status & 2) == 0)
+            break; // the save made fewer opens
+        exchanged += (status & 1) == kSaved && fs::is_fifo(target) && now == saved;
+    }
+    ::unsetenv("KAVORU_PLANT");
+    ::unsetenv("KAVORU_SWAP");
+    EXPECT_GT(exchanged, 0) << "no save went through with the file exchanged: the test proves nothing";
+}
+
 // A file rewritten in place has its old bytes in a backup while it is
 // rewritten (the crash test shows when): "NAME~" beside it, or, where its
 // folder takes no new file, in the user's state folder. A backup already
