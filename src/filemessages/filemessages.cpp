@@ -25,6 +25,9 @@ std::string Reason(Problem problem)
         return "Vous n'avez pas le droit d'écrire dans ce dossier. Choisissez un autre dossier.";
     case Problem::IsFolder:
         return "C'est un dossier.";
+    case Problem::FolderName:
+        return "Son nom désigne un dossier, pas un fichier\u00a0: il se termine par «\u00a0/\u00a0», «\u00a0.\u00a0» "
+               "ou «\u00a0..\u00a0». Donnez un nom de fichier.";
     case Problem::SpecialFile:
         return "Ce n'est pas un fichier ordinaire.";
     case Problem::SameAsSource:

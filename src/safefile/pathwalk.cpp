@@ -25,6 +25,13 @@ std::deque<std::string> Components(const std::string& path)
     return parts;
 }
 
+bool EndsAtFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
 UniqueFd OpenFolder(int at, const char* name)
 {
     return UniqueFd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -67,6 +74,10 @@ Problem FollowLink(Place& place, const std::string& name, const struct stat& sta
         return LastProblem(true);
     if (target.empty())
         return Problem::FolderMissing;
+    // The link is the file's own name, and leads to a folder by its very
+    // words ("d/.", "d/"), whether or not that folder exists.
+    if (remaining.empty() && EndsAtFolder(target))
+        return Problem::IsFolder;
     std::deque<std::string> parts = Components(target);
     remaining.insert(remaining.begin(), parts.begin(), parts.end());
     if (target.front() == '/')
@@ -87,11 +98,9 @@ Problem Resolve(const std::string& path, Place& place)
 {
     if (path.empty())
         return Problem::Missing;
-    if (path.back() == '/')
-        return Problem::IsFolder;
+    if (EndsAtFolder(path))
+        return Problem::FolderName;
     std::deque<std::string> remaining = Components(path);
-    if (remaining.empty() || remaining.back() == "..")
-        return Problem::IsFolder;
     place.folder = OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".");
     if (!place.folder.IsOpen() || ::fstat(place.folder.Get(), &place.rules.status) != 0)
         return LastProblem(true);

@@ -63,6 +63,10 @@ struct Place
 // The components of a path, without empty ones and ".".
 std::deque<std::string> Components(const std::string& path);
 
+// Whether a path names a folder by its very words: it ends with "/", "."
+// or "..", and no file can be made at it.
+bool EndsAtFolder(const std::string& path);
+
 // A folder opened to be walked through, never for its contents.
 UniqueFd OpenFolder(int at, const char* name);
 

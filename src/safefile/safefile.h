@@ -23,7 +23,8 @@ enum class Problem
     NoRightToRead,     // the file may not be read
     NoRightToWrite,    // the file may not be written
     NoRightInFolder,   // the folder may not be written or searched
-    IsFolder,          // the path names a folder
+    IsFolder,          // the path leads to a folder
+    FolderName,        // the path ends with "/", "." or "..": a folder's name, never a file's
     SpecialFile,       // a device, a FIFO, a socket: never opened
     SameAsSource,      // the picture would be the very drawing it shows
     PlantedLink,       // a link another user planted in a shared folder
@@ -100,6 +101,8 @@ struct FileId
 // whom the file shuts out, and removed, the removal flushed, once the new
 // bytes are on disk. Where no backup can be made, nothing is changed.
 //
+// A path that ends with "/", "." or "..", which names a folder, is refused
+// before anything is looked at, as is a link at its end whose words name one.
 // A file that the user may not write, or that is not a regular file (checked
 // without opening it), or that is `notThis` (when given), is refused before
 // anything changes. While the file is replaced, the signals that would end

@@ -374,6 +374,27 @@ TEST_F(ExportTest, UnwritablePictureGivesAMessageAndLeavesNothing)
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"image.svg"});
 }
 
+// A picture's name that ends at a folder ("/", "." or "..") is refused with
+// its reason, whether the folder exists or not, and nothing is written: not
+// a file named after the folder.
+TEST_F(ExportTest, APictureNameThatEndsAtAFolderIsRefused)
+{
+    fs::create_directory(folder / "existant");
+    const std::string reason = " n'est pas enregistrable. Son nom désigne un dossier, pas un fichier\u00a0: il se "
+                               "termine par «\u00a0/\u00a0», «\u00a0.\u00a0» ou «\u00a0..\u00a0». Donnez un nom "
+                               "de fichier.\n";
+    for (const char* name : {"nouveau/.", "nouveau/", "nouveau/..", "existant/.", "existant/", "existant/.."})
+    {
+        SCOPED_TRACE(name);
+        const std::string picture = (folder / name).string();
+        const Outcome outcome = Export({"-f", "png", drawing, picture});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Le fichier " + picture + reason);
+        EXPECT_EQ(OtherFiles(), std::vector<std::string>{"existant"});
+        EXPECT_TRUE(fs::is_empty(folder / "existant"));
+    }
+}
+
 // An existing picture is replaced only by a complete one: a write that fails
 // half way (the file-size limit reached) leaves it as it was, and no
 // temporary file behind.

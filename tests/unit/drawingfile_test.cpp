@@ -699,6 +699,8 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
     fs::create_symlink("boucle_a.tri", dir_ / "boucle_b.tri");
     fs::create_symlink("dossier.tri", dir_ / "vers_dossier.tri");
     fs::create_symlink("ancien.tri/x.tri", dir_ / "sous_fichier.tri");
+    fs::create_symlink("nouveau/.", dir_ / "vers_nouveau_point.tri");
+    fs::create_symlink("dossier.tri/", dir_ / "vers_dossier_barre.tri");
 
     Drawing tooMany = TenTriangles();
     tooMany.triangles.push_back(tooMany.triangles.front());
@@ -713,7 +715,12 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
         {"parent path is a regular file", PathOf("ancien.tri/nouveau.tri"), Prefilled(), Problem::NotAFolder},
         {"missing folder", PathOf("absent/nouveau.tri"), Prefilled(), Problem::FolderMissing},
         {"folder as the target", PathOf("dossier.tri"), Prefilled(), Problem::IsFolder},
-        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled(), Problem::IsFolder},
+        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled(), Problem::FolderName},
+        {"a name ending in /.", PathOf("nouveau") + "/.", Prefilled(), Problem::FolderName},
+        {"a name ending in /..", PathOf("nouveau") + "/..", Prefilled(), Problem::FolderName},
+        {"a folder's name ending in /.", PathOf("dossier.tri") + "/.", Prefilled(), Problem::FolderName},
+        {"a link whose words name a folder", PathOf("vers_nouveau_point.tri"), Prefilled(), Problem::IsFolder},
+        {"a link ending in a slash", PathOf("vers_dossier_barre.tri"), Prefilled(), Problem::IsFolder},
         {"link to a folder", PathOf("vers_dossier.tri"), Prefilled(), Problem::IsFolder},
         {"loop of links", PathOf("boucle_a.tri"), Prefilled(), Problem::TooManyLinks},
         {"link through a regular file", PathOf("sous_fichier.tri"), Prefilled(), Problem::NotAFolder},
