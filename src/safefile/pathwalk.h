@@ -17,18 +17,16 @@ namespace safefile::detail
 {
 
 // The rules of the kernel against traps that another user can set in a
-// shared folder such as /tmp, applied whatever the machine's settings.
+// shared folder such as /tmp, applied whatever the machine's settings, and
+// to a team's shared folder too: a sticky folder that others may write,
+// world or group. The kernel's rule against planted links (protected_symlinks)
+// covers only world-writable folders, but a member of the group can plant a
+// link in a group-writable one just as well.
 struct SharedFolder
 {
     struct stat status{};
 
-    // protected_symlinks: sticky and world-writable.
-    bool SharedForLinks() const
-    {
-        return (status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    }
-    // protected_regular=2: sticky and writable by others, world or group.
-    bool SharedForFiles() const
+    bool Shared() const
     {
         return (status.st_mode & S_ISVTX) != 0 && (status.st_mode & (S_IWOTH | S_IWGRP)) != 0;
     }
@@ -36,13 +34,13 @@ struct SharedFolder
     // it: the owners are compared, not the groups.
     bool MayFollow(const struct stat& link) const
     {
-        return !SharedForLinks() || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
+        return !Shared() || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
     }
     // Another user may have planted a file there for the user to write into,
     // or a second name of a private file.
     Problem RefusesFile(const struct stat& file) const
     {
-        if (!SharedForFiles())
+        if (!Shared())
             return Problem::NoProblem;
         if (file.st_uid != ::geteuid() && file.st_uid != status.st_uid)
             return Problem::OtherUsersFile;

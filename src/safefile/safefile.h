@@ -73,12 +73,12 @@ struct FileId
 //
 // Shared folders. The path is resolved once, component by component, into a
 // descriptor of the folder that holds the file, and every later step works
-// relative to that descriptor. A link that the kernel's rule against planted
-// links refuses (in a sticky, world-writable folder, owned by neither the
-// user nor the folder's owner) is refused here at every component, whatever
-// the machine's setting. In a sticky folder that others may write (world or
-// group), a file owned by neither the user nor the folder's owner, or one
-// with other names, is refused too.
+// relative to that descriptor. In a sticky folder that others may write,
+// world or group (/tmp, a team's shared folder), a link owned by neither the
+// user nor the folder's owner is refused at every component, whatever the
+// machine's setting (the kernel's own rule covers only world-writable
+// folders), and so is a file owned by neither of them, or one with other
+// names.
 //
 // A missing file is created with the mode that the umask (or the folder's
 // default ACL) gives to 0666, and put in place only if no file has appeared

@@ -697,9 +697,10 @@ namespace
 {
 
 // The kernel's rule against links planted in shared folders such as /tmp,
-// kept whatever the machine's setting: in a sticky, world-writable folder, a
-// link is followed only when its owner is the user or the folder's owner.
-// Reading through it is refused as saving is.
+// kept whatever the machine's setting: in a sticky folder that others may
+// write, world or group (a team's folder, which the kernel's rule leaves
+// out), a link is followed only when its owner is the user or the folder's
+// owner. Reading through it is refused as saving is.
 TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
 {
     SKIP_UNLESS_ROOT("the links must belong to another user");
@@ -713,6 +714,8 @@ TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
     };
     const Case cases[] = {
         {"another user's link in a sticky shared folder", 01777, 0, kOtherUser, false},
+        {"another user's link in a team's folder, sticky and group-writable", 01770, 0, kOtherUser, false},
+        {"another user's link in a team's folder, setgid too", 03770, 0, kOtherUser, false},
         {"the user's own link there", 01777, 0, 0, true},
         {"the folder owner's link", 01777, kOtherUser, kOtherUser, true},
         {"another user's link in a shared folder without the sticky bit", 0777, 0, kOtherUser, true},
@@ -1147,9 +1150,10 @@ TEST_F(SafeSave, AFileWithOtherNamesInASharedFolderIsLeftAlone)
 }
 
 // The kernel's rule against planted links holds at every folder of the path,
-// not only at its last name, for reading as for saving: in a sticky, world-writable folder a link to a
-// folder is followed only when the user or the folder's owner made it. The
-// owners are compared, never the groups.
+// not only at its last name, for reading as for saving: in a sticky folder
+// that others may write, world or group, a link to a folder is followed only
+// when the user or the folder's owner made it. The owners are compared,
+// never the groups.
 TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
 {
     SKIP_UNLESS_ROOT("the links and folders belong to other users");
@@ -1163,6 +1167,7 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
         Saver saver;
         gid_t saverGroup;
         bool followed;
+        mode_t folderMode = 01777;
     };
     const Case cases[] = {
         {"another user's link", 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, kNogroup, false},
@@ -1173,6 +1178,14 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
         // tells that someone else made it.
         {"another user's link of the folder's and the user's group", 0, kOtherGroup, kOtherUser, kOtherGroup,
          Saver::Nobody, kOtherGroup, false},
+        // A team's folder: the group may write it, the others may not even
+        // enter it; a member planted the link.
+        {"a team member's link in the team's folder", 0, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody,
+         kOtherGroup, false, 01770},
+        {"a team member's link in the team's setgid folder", 0, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody,
+         kOtherGroup, false, 03770},
+        {"the user's own link in the team's folder", 0, kOtherGroup, kNobody, kOtherGroup, Saver::Nobody, kOtherGroup,
+         true, 01770},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -1182,7 +1195,7 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
         const fs::path shared = PathOf("partage" + n);
         const fs::path victim = PathOf("victime" + n);
         Folder(victim, 0, 0, 0777);
-        Folder(shared, c.folderOwner, c.folderGroup, 01777);
+        Folder(shared, c.folderOwner, c.folderGroup, c.folderMode);
         fs::create_symlink(victim, shared / "d");
         ASSERT_EQ(::lchown((shared / "d").c_str(), c.linkOwner, c.linkGroup), 0) << std::strerror(errno);
 
