@@ -102,7 +102,7 @@ enum class LoadResult
 // Why a file could not be opened or read, and which file was read.
 struct LoadDetails
 {
-    safefile::Problem problem = safefile::Problem::NoProblem;
+    safefile::Result problem;
     safefile::FileId file;
 };
 

@@ -194,8 +194,8 @@ int Export(const Options& options)
     }
     if (const safefile::Result written = WriteImage(options.image, bytes, loaded.file); !written)
     {
-        Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written.GetProblem())
-                                                : filemessages::SaveRefusal(options.image, written.GetProblem()));
+        Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written)
+                                                : filemessages::SaveRefusal(options.image, written));
         return kExitFailure;
     }
     return EXIT_SUCCESS;

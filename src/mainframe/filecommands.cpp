@@ -176,7 +176,7 @@ void CMainFrame::OnSave(wxCommandEvent&)
         return;
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), GetDrawing());
     if (!saved)
-        ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved.GetProblem())));
+        ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved)));
 }
 
 drawingfile::Drawing CMainFrame::GetDrawing() const

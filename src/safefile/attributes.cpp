@@ -102,7 +102,7 @@ bool MakePrivate(int fd)
            (::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA || errno == ENOTSUP);
 }
 
-Problem GiveNewFileAttributes(int folder, int to)
+Result GiveNewFileAttributes(int folder, int to)
 {
     const TempFile model(folder, 0666);
     if (!model.IsOpen())

@@ -30,6 +30,6 @@ bool MakePrivate(int fd);
 // file of the folder gets: the mode that the umask or the folder's default
 // ACL gives to 0666, and that ACL. An empty file made for the purpose shows
 // it, so the kernel decides and the umask is never read or set.
-Problem GiveNewFileAttributes(int folder, int to);
+Result GiveNewFileAttributes(int folder, int to);
 
 } // namespace safefile::detail

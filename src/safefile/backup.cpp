@@ -67,7 +67,7 @@ std::vector<std::string> BackupNames(const std::string& name)
 // The folder beside the file takes no new file: the user may not write it,
 // or its disk is read-only or full. The user's own folder may be on another
 // disk.
-bool TakesNoNewFile(Problem problem)
+bool TakesNoNewFile(const Result& problem)
 {
     return problem == Problem::NoRightInFolder || problem == Problem::NoRightToWrite ||
            problem == Problem::ReadOnlyFileSystem || problem == Problem::DiskFull ||
@@ -104,19 +104,19 @@ void Backup::Discard()
 // where the backup sits beside the file and may take its attributes;
 // elsewhere, and where they cannot all be given, it stays readable by its
 // owner alone.
-Problem Backup::MakeIn(int folder, const std::string& name, const std::string& old, const Original* original)
+Result Backup::MakeIn(int folder, const std::string& name, const std::string& old, const Original* original)
 {
     TempFile temp(folder, 0600);
     if (!temp.IsOpen())
         return temp.GetProblem();
     if (const Result written = WriteAll(temp.Fd(), old); !written)
-        return written.GetProblem();
+        return written;
     if (original != nullptr && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()) &&
         !MakePrivate(temp.Fd()))
         return LastProblem(true);
     if (::fsync(temp.Fd()) != 0 || !temp.Close())
         return LastProblem(true);
-    Problem problem = Problem::Other;
+    Result problem = Problem::Other;
     for (const std::string& candidate : BackupNames(name))
     {
         if (temp.RenameToNew(folder, candidate))

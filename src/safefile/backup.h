@@ -25,8 +25,12 @@ public:
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
 
-    // NoProblem once the old bytes are on disk.
-    Problem GetProblem() const { return problem_ == Problem::NoProblem ? Problem::NoProblem : Problem::NoBackup; }
+    // NoProblem once the old bytes are on disk; otherwise NoBackup, with the
+    // errno of what stopped it.
+    Result GetProblem() const
+    {
+        return problem_ == Problem::NoProblem ? Result() : Result(Problem::NoBackup, problem_.GetError());
+    }
 
     // The file holds whole bytes again, old or new: the backup goes, and its
     // removal is flushed, so that a power cut cannot bring back a stale
@@ -34,12 +38,12 @@ public:
     void Discard();
 
 private:
-    Problem MakeIn(int folder, const std::string& name, const std::string& old, const Original* original);
+    Result MakeIn(int folder, const std::string& name, const std::string& old, const Original* original);
 
     UniqueFd ownFolder_;
     int folder_ = -1;
     std::string name_;
-    Problem problem_ = Problem::Other;
+    Result problem_ = Problem::Other;
 };
 
 } // namespace safefile::detail

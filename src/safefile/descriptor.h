@@ -45,9 +45,9 @@ private:
     int fd_ = -1;
 };
 
-inline Problem LastProblem(bool writing)
+inline Result LastProblem(bool writing)
 {
-    return ProblemOf(errno, writing);
+    return ResultOf(errno, writing);
 }
 
 } // namespace safefile::detail

@@ -7,7 +7,7 @@
 namespace safefile::detail
 {
 
-Opening OpenOriginal(const Place& place, const FileId* notThis, Original& original, Problem& problem)
+Opening OpenOriginal(const Place& place, const FileId* notThis, Original& original, Result& problem)
 {
     struct stat status{};
     problem = LookAtFile(place, original.probe, status, true);

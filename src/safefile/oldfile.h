@@ -34,6 +34,6 @@ enum class Opening
 // name (which another user may have given a FIFO meanwhile), for writing,
 // which is the test of whether the user may write it, made before anything
 // changes. Reading is asked too, for the copy that rewriting in place keeps.
-Opening OpenOriginal(const Place& place, const FileId* notThis, Original& original, Problem& problem);
+Opening OpenOriginal(const Place& place, const FileId* notThis, Original& original, Result& problem);
 
 } // namespace safefile::detail

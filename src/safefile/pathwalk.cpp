@@ -61,7 +61,7 @@ bool ReadLinkAt(int folder, const std::string& name, std::string& contents)
 // Follows the symbolic link `name` in `folder`, if it is one and the folder's
 // rules allow: its components take the place of the name. False with nothing
 // to follow; Problem on a link that must not be followed.
-Problem FollowLink(Place& place, const std::string& name, const struct stat& status,
+Result FollowLink(Place& place, const std::string& name, const struct stat& status,
                    std::deque<std::string>& remaining, int& links)
 {
     constexpr int kMaxLinks = 40; // the kernel's own limit, against loops
@@ -94,7 +94,7 @@ Problem FollowLink(Place& place, const std::string& name, const struct stat& sta
 
 } // namespace
 
-Problem Resolve(const std::string& path, Place& place)
+Result Resolve(const std::string& path, Place& place)
 {
     if (path.empty())
         return Problem::Missing;
@@ -115,7 +115,7 @@ Problem Resolve(const std::string& path, Place& place)
             return errno == ENOENT ? Problem::FolderMissing : LastProblem(true);
         if (exists && S_ISLNK(status.st_mode))
         {
-            const Problem problem = FollowLink(place, name, status, remaining, links);
+            const Result problem = FollowLink(place, name, status, remaining, links);
             if (problem != Problem::NoProblem)
                 return problem;
             continue;
@@ -137,9 +137,10 @@ Problem Resolve(const std::string& path, Place& place)
     return Problem::IsFolder;
 }
 
-Problem ResolveForReading(const std::string& path, Place& place)
+Result ResolveForReading(const std::string& path, Place& place)
 {
-    switch (const Problem problem = Resolve(path, place))
+    const Result problem = Resolve(path, place);
+    switch (problem.GetProblem())
     {
     case Problem::FolderMissing:
     case Problem::NotAFolder:
@@ -151,7 +152,7 @@ Problem ResolveForReading(const std::string& path, Place& place)
     }
 }
 
-Problem LookAtFile(const Place& place, UniqueFd& probe, struct stat& status, bool writing)
+Result LookAtFile(const Place& place, UniqueFd& probe, struct stat& status, bool writing)
 {
     probe = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!probe.IsOpen() && errno == ENOENT)

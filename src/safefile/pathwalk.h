@@ -38,7 +38,7 @@ struct SharedFolder
     }
     // Another user may have planted a file there for the user to write into,
     // or a second name of a private file.
-    Problem RefusesFile(const struct stat& file) const
+    Result RefusesFile(const struct stat& file) const
     {
         if (!Shared())
             return Problem::NoProblem;
@@ -72,16 +72,16 @@ UniqueFd OpenFolder(int at, const char* name);
 // time, so that each link met is checked against the rules of the folder
 // that holds it. Ends with the folder that holds the file and the file's
 // name there, which is not a link (and may not exist).
-Problem Resolve(const std::string& path, Place& place);
+Result Resolve(const std::string& path, Place& place);
 
 // The same walk for a file to read: its refusals in a reader's terms.
-Problem ResolveForReading(const std::string& path, Place& place);
+Result ResolveForReading(const std::string& path, Place& place);
 
 // Looks at the file at the end of the walk through a descriptor that opens
 // nothing (a device would act on being opened, a FIFO would wait): Missing
 // when there is none, a refusal when it is not a regular file, and a link
 // that took the name since the walk counts as the file having changed.
-Problem LookAtFile(const Place& place, UniqueFd& probe, struct stat& status, bool writing);
+Result LookAtFile(const Place& place, UniqueFd& probe, struct stat& status, bool writing);
 
 // Opens, with `flags`, the very file that `probe` (from LookAtFile) holds,
 // never whatever has the name now: through /proc/self/fd, and only where

@@ -45,7 +45,7 @@ namespace
 // A save's outcome, with room for "this way cannot keep the file what it is".
 struct Outcome
 {
-    Problem problem = Problem::NoProblem;
+    Result problem = Problem::NoProblem;
     bool keepInPlace = false;
     bool appeared = false; // a file appeared at a name that was free
 };
@@ -59,12 +59,12 @@ Outcome ReplaceByRename(const Place& place, const std::string& bytes, const Orig
     if (!temp.IsOpen())
         return original ? Outcome{temp.GetProblem(), true} : Outcome{temp.GetProblem()};
     if (const Result written = WriteAll(temp.Fd(), bytes); !written)
-        return {written.GetProblem()};
+        return {written};
     if (original && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()))
         return {Problem::NoProblem, true};
     if (!original)
     {
-        if (const Problem problem = GiveNewFileAttributes(place.folder.Get(), temp.Fd()); problem != Problem::NoProblem)
+        if (const Result problem = GiveNewFileAttributes(place.folder.Get(), temp.Fd()); problem != Problem::NoProblem)
             return {problem};
     }
     if (::fsync(temp.Fd()) != 0 || !temp.Close())
@@ -86,7 +86,10 @@ constexpr off_t kMaxKeptBytes = 64 << 20;
 bool ReadAll(int fd, off_t size, std::string& bytes)
 {
     if (size > kMaxKeptBytes)
+    {
+        errno = EFBIG;
         return false;
+    }
     bytes.clear();
     std::vector<char> buffer(65536);
     for (;;)
@@ -100,17 +103,20 @@ bool ReadAll(int fd, off_t size, std::string& bytes)
             return true;
         bytes.append(buffer.data(), static_cast<std::size_t>(length));
         if (bytes.size() > static_cast<std::size_t>(kMaxKeptBytes))
-            return false; // the file grows while it is read
+        {
+            errno = EFBIG; // the file grows while it is read
+            return false;
+        }
     }
 }
 
 // Replaces a file's whole contents with `bytes`, on disk.
-Problem Overwrite(int fd, const std::string& bytes)
+Result Overwrite(int fd, const std::string& bytes)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return LastProblem(true);
     if (const Result written = WriteAll(fd, bytes); !written)
-        return written.GetProblem();
+        return written;
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
         return LastProblem(true);
     return Problem::NoProblem;
@@ -119,18 +125,18 @@ Problem Overwrite(int fd, const std::string& bytes)
 // Rewrites the old file itself, which keeps its inode and so everything about
 // it. Nothing changes before its old bytes are on disk in a backup; on
 // failure they are written back.
-Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& original)
+Result RewriteInPlace(const Place& place, const std::string& bytes, Original& original)
 {
     // With no copy to keep, nothing is risked.
     if (!original.readable)
         return Problem::NoRightToRead;
     std::string old;
     if (!ReadAll(original.fd.Get(), original.status.st_size, old))
-        return Problem::NoBackup;
+        return {Problem::NoBackup, errno};
     Backup backup(place, old, original);
     if (backup.GetProblem() != Problem::NoProblem)
         return backup.GetProblem();
-    if (const Problem problem = Overwrite(original.fd.Get(), bytes); problem != Problem::NoProblem)
+    if (const Result problem = Overwrite(original.fd.Get(), bytes); problem != Problem::NoProblem)
     {
         if (Overwrite(original.fd.Get(), old) == Problem::NoProblem)
             backup.Discard();
@@ -138,7 +144,7 @@ Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& o
     }
     if (!original.fd.Close())
     {
-        const Problem problem = LastProblem(true);
+        const Result problem = LastProblem(true);
         // The descriptor is gone even when close() fails; the file is opened
         // again through the one that opens nothing.
         const UniqueFd again = Reopen(place, original.probe, O_WRONLY);
@@ -157,7 +163,7 @@ Problem RewriteInPlace(const Place& place, const std::string& bytes, Original& o
 Outcome ReplaceOnce(const Place& place, const std::string& bytes, const FileId* notThis)
 {
     Original original;
-    Problem problem = Problem::NoProblem;
+    Result problem = Problem::NoProblem;
     switch (OpenOriginal(place, notThis, original, problem))
     {
     case Opening::Missing:
@@ -177,6 +183,11 @@ Outcome ReplaceOnce(const Place& place, const std::string& bytes, const FileId* 
 }
 
 } // namespace
+
+Result ResultOf(int error, bool writing)
+{
+    return {ProblemOf(error, writing), error};
+}
 
 Problem ProblemOf(int error, bool writing)
 {
@@ -243,7 +254,7 @@ Result WriteAll(int fd, const std::string& bytes)
 Result Replace(const std::string& path, const std::string& bytes, const FileId* notThis)
 {
     Place place;
-    if (const Problem problem = Resolve(path, place); problem != Problem::NoProblem)
+    if (const Result problem = Resolve(path, place); problem != Problem::NoProblem)
         return problem == Problem::NoRightToWrite ? Problem::NoRightInFolder : problem;
     const SignalsHeld held;
     // A file that appears at a free name between the look and the rename is
@@ -257,7 +268,7 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
     return Problem::Changed;
 }
 
-int OpenForReading(const std::string& path, struct stat& status, Problem& problem)
+int OpenForReading(const std::string& path, struct stat& status, Result& problem)
 {
     Place place;
     UniqueFd probe;

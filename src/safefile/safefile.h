@@ -40,24 +40,36 @@ enum class Problem
     ReadError,         // the disk failed while reading
     WriteError,        // the disk failed while writing
     Changed,           // the file was swapped for another while it was worked on
-    Other,             // anything else; nothing more to tell the user
+    Other,             // anything else: the Result's errno tells what
 };
 
 // What a failed call's errno says, in those terms. `writing` tells a failure
 // to write from one to read.
 Problem ProblemOf(int error, bool writing);
 
-// The outcome of a write: true when it is done; otherwise why not.
+// The outcome of every call of the file layer: true when it is done;
+// otherwise why not, and the errno that the system gave, where it gave one
+// (the only account of a Problem::Other).
 class [[nodiscard]] Result
 {
 public:
-    Result(Problem problem = Problem::NoProblem) : problem_(problem) {} // NOLINT: a Problem is a Result
+    Result(Problem problem = Problem::NoProblem, int error = 0) // NOLINT: a Problem is a Result
+        : problem_(problem), error_(error)
+    {
+    }
     explicit operator bool() const { return problem_ == Problem::NoProblem; }
     Problem GetProblem() const { return problem_; }
+    int GetError() const { return error_; }
+    bool operator==(Problem problem) const { return problem_ == problem; }
+    bool operator!=(Problem problem) const { return problem_ != problem; }
 
 private:
     Problem problem_;
+    int error_;
 };
+
+// A failed call's errno as a Result.
+Result ResultOf(int error, bool writing);
 
 // Which file a descriptor or a name leads to.
 struct FileId
@@ -122,6 +134,6 @@ Result WriteAll(int fd, const std::string& bytes);
 // nothing, so that a device or a FIFO is never opened, and that very file is
 // then opened. Gives the descriptor, or -1 and the reason; `status`
 // describes the file opened.
-int OpenForReading(const std::string& path, struct stat& status, Problem& problem);
+int OpenForReading(const std::string& path, struct stat& status, Result& problem);
 
 } // namespace safefile

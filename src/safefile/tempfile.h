@@ -40,7 +40,7 @@ public:
     ~TempFile();
 
     bool IsOpen() const { return fd_.IsOpen(); }
-    Problem GetProblem() const { return problem_; }
+    Result GetProblem() const { return problem_; }
     int Fd() const { return fd_.Get(); }
     bool Close() { return fd_.Close(); }
 
@@ -53,7 +53,7 @@ private:
     int folder_;
     UniqueFd fd_;
     std::string name_;
-    Problem problem_ = Problem::NoProblem;
+    Result problem_ = Problem::NoProblem;
 };
 
 } // namespace safefile::detail

@@ -507,7 +507,8 @@ TEST_F(ExportTest, StandardOutputAndSpecialFiles)
         outcome = Export({"--format", "png", drawing, image});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err,
-                  "Le fichier " + image + " n'est pas enregistrable. Ce n'est pas un fichier ordinaire.\n");
+                  "Le fichier " + image +
+                      " n'est pas enregistrable. Ce n'est pas un fichier ordinaire. Enregistrez sous un autre nom.\n");
     }
     EXPECT_TRUE(fs::is_fifo(folder / "tube.png"));
     ASSERT_EQ(mkfifo((folder / "tube.tri").c_str(), 0644), 0);
@@ -600,7 +601,8 @@ TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, "Le fichier " + link.string() +
                                    " n'est pas enregistrable. Son chemin passe par un lien symbolique qu'un autre "
-                                   "utilisateur a placé dans un dossier partagé\u00a0; ce lien n'est pas suivi.\n");
+                                   "utilisateur a placé dans un dossier partagé\u00a0; ce lien n'est pas suivi. "
+                                   "Enregistrez sous un autre nom, ou dans un dossier qui est à vous.\n");
         EXPECT_EQ(ReadFile(important), "image de la victime");
         EXPECT_TRUE(fs::is_symlink(link));
     }

@@ -1096,8 +1096,79 @@ TEST(ReadErrors, RefuseTheDrawing)
             EXPECT_TRUE(ending.ExitedWith(writer->cannotLoad))
                 << "the drawing is not refused: it " << ending.Describe();
             EXPECT_EQ(site.Entries(), entries) << "something was written";
+            if (writer == &kExport)
+            {
+                EXPECT_EQ(ending.err, "Le fichier " + site.Source().string() +
+                                          " n'a pas pu être lu en entier. Le disque a signalé une erreur de "
+                                          "lecture.\n");
+            }
         }
     }
+}
+
+// A refusal that has no reason of its own says what the system said, in
+// plain French: the errno of the failed call is kept to the message. The
+// export says it; each errno is injected into the rename that puts the
+// picture in place, or into the write to standard output. A backup refused
+// for a file-size limit says so, not that the disk is full.
+TEST(Refusals, SayWhatTheSystemSaid)
+{
+    Site site("kavoru-raison");
+    struct Case
+    {
+        const char* label;
+        Kind kind;
+        std::string plan;
+        bool limited; // a file-size limit below the old file's size, above the message's
+        std::string reason;
+    };
+    const std::string tooLarge = "Son contenu actuel n'a pu être mis de côté nulle part avant d'être réécrit\u00a0: "
+                                 "il n'est pas modifié. La copie dépasserait la taille de fichier permise. "
+                                 "Enregistrez sous un autre nom.";
+    const Case cases[] = {
+        {"a running program", Kind::Replaced, "rename:1:" + std::to_string(ETXTBSY), false,
+         "C'est un programme en cours d'exécution\u00a0: le système interdit de le modifier. "
+         "Enregistrez sous un autre nom."},
+        {"a mount point", Kind::Replaced, "rename:1:" + std::to_string(EBUSY), false,
+         "Le système le dit occupé (c'est peut-être un point de montage)\u00a0: il n'est pas modifié. "
+         "Enregistrez sous un autre nom."},
+        {"no memory", Kind::Replaced, "rename:1:" + std::to_string(ENOMEM), false,
+         "La mémoire manque. Fermez d'autres programmes, puis réessayez."},
+        {"a network disk gone", Kind::Replaced, "rename:1:" + std::to_string(ESTALE), false,
+         "Le disque réseau qui le contient ne répond plus. Vérifiez la connexion, puis réessayez."},
+        {"an errno without words of its own", Kind::Replaced, "rename:1:" + std::to_string(ENOLINK), false,
+         "Le système a refusé l'opération (erreur ENOLINK)."},
+        {"a backup past the file-size limit", Kind::InPlace, "", true, tooLarge},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        site.Prepare(kExport, c.kind);
+        const std::vector<std::string> entries = site.Entries();
+        const std::string before = ReadFile(site.Target(kExport));
+        Launch launch = site.LaunchOf(kExport, c.kind, c.plan);
+        if (c.limited)
+        {
+            ASSERT_GT(before.size(), 2048u);
+            launch.fileSize = 1024;
+        }
+        const Ending ending = RunWithShim(launch);
+        EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+        EXPECT_EQ(ending.err,
+                  "Le fichier " + site.Target(kExport).string() + " n'est pas enregistrable. " + c.reason + "\n");
+        EXPECT_EQ(ReadFile(site.Target(kExport)), before);
+        EXPECT_EQ(site.Entries(), entries);
+    }
+
+    // A reader of standard output that has gone, with SIGPIPE ignored.
+    site.Prepare(kExport, Kind::NewFile);
+    Launch launch = site.LaunchOf(kExport, Kind::NewFile, "write:1:" + std::to_string(EPIPE));
+    launch.arguments.back() = "-";
+    launch.arguments.insert(launch.arguments.begin() + 1, {"--format", "png"});
+    const Ending ending = RunWithShim(launch);
+    EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+    EXPECT_EQ(ending.err, "L'image n'a pas pu être écrite sur la sortie standard. Le programme qui recevait les "
+                          "données s'est arrêté avant la fin.\n");
 }
 
 } // namespace

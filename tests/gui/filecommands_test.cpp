@@ -259,7 +259,7 @@ TEST_F(FileCommandsTest, SaveErrorsAreReportedAndTheOldFileStays)
         {Path("dossier.tri"), [] {}, [&] {
              struct stat info = {};
              return stat(Path("dossier.tri").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-         }, "C'est un dossier."},
+         }, "C'est un dossier. Choisissez un nom de fichier."},
     };
     mkdir(Path("dossier.tri").c_str(), 0755);
     for (const auto& c : cases)
@@ -287,7 +287,8 @@ TEST_F(FileCommandsTest, SavingOverAFileTheUserMayNotWriteIsRefused)
     std::optional<AsOrdinaryUser> user;
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path, wxID_OK, [&] { user.emplace(); }),
                   ExpectFileError(wxString::FromUTF8("Le fichier " + path +
-                                                     " n'est pas enregistrable. Vous n'avez pas le droit de le modifier.")));
+                                                     " n'est pas enregistrable. Vous n'avez pas le droit de le modifier. "
+                                                     "Enregistrez sous un autre nom, ou dans un dossier qui est à vous.")));
     user.reset();
     EXPECT_EQ(ReadFile(path), kTwoTriangles);
     EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = lecture-seule.tri").c_str()), 0)

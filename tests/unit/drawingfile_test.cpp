@@ -781,7 +781,7 @@ int LoadInChild(const std::string& path, Drawing& drawing, drawingfile::LoadDeta
         if (asNobody && !runner::BecomeOrdinaryUser())
             return 102;
         const int result = static_cast<int>(drawingfile::Load(path, drawing, &details));
-        const std::string text = std::to_string(static_cast<int>(details.problem)) + ' ' +
+        const std::string text = std::to_string(static_cast<int>(details.problem.GetProblem())) + ' ' +
                                  std::to_string(details.file.device) + ' ' + std::to_string(details.file.inode) +
                                  '\n' + ToText(drawing);
         const bool sent = ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -856,7 +856,7 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
         drawingfile::LoadDetails details;
         EXPECT_EQ(LoadInChild(c.path, read, details, c.asNobody), static_cast<int>(c.expected))
             << "-1: it waited until the alarm";
-        EXPECT_EQ(details.problem, c.problem);
+        EXPECT_EQ(details.problem.GetProblem(), c.problem);
         EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
         // The file read is known by its identity, so that a picture is never
         // written over it.
@@ -879,7 +879,7 @@ TEST_F(DrawingFileOnDisk, LoadLooksAtAFifoWithoutOpeningIt)
     Drawing read = Prefilled();
     drawingfile::LoadDetails details;
     EXPECT_EQ(LoadInChild(fifo, read, details), static_cast<int>(LoadResult::CannotOpen));
-    EXPECT_EQ(details.problem, Problem::SpecialFile);
+    EXPECT_EQ(details.problem.GetProblem(), Problem::SpecialFile);
     EXPECT_FALSE(writer.Woke()) << "Load opened the FIFO";
 }
 

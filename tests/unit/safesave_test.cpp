@@ -208,7 +208,7 @@ int StatusOfLoad(const fs::path& path)
     drawingfile::LoadDetails details;
     if (drawingfile::Load(path.string(), drawing, &details) == drawingfile::LoadResult::Ok)
         return kSaved;
-    return details.problem == Problem::NoProblem ? kRefused : RefusedWith(details.problem);
+    return details.problem == Problem::NoProblem ? kRefused : RefusedWith(details.problem.GetProblem());
 }
 
 // Runs Save in a forked child, so that the user, the limits and the
