@@ -579,9 +579,12 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
         std::vector<std::string> linkedNames; // the target first; empty: a new file
         std::vector<std::string> mustFail;    // calls whose failure Save must report
     };
+    // A file system without RENAME_NOREPLACE answers EINVAL: a new file and a
+    // backup are then put in place by a hard link, and the save goes on; the
+    // plain rename over an old file has no such way round.
     const Case cases[] = {
         {"a new file", {}, {"write", "fsync", "close", "rename"}},
-        {"a file of one name, replaced", {"dessin.tri"}, {"write", "fsync", "close", "rename"}},
+        {"a file of one name, replaced", {"dessin.tri"}, {"write", "fsync", "close", "rename", "rename EINVAL"}},
         // The backup must be on disk first: failing to rename it into place
         // refuses the save.
         {"a hard-linked file, rewritten in place", {"dessin.tri", "autre.tri"},
@@ -589,9 +592,12 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
     };
     const struct
     {
+        const char* label;
         const char* call;
         int error;
-    } calls[] = {{"write", ENOSPC}, {"fsync", EIO}, {"close", EIO}, {"rename", EIO}, {"ftruncate", EIO}, {"pread", EIO}};
+    } calls[] = {{"write", "write", ENOSPC},       {"fsync", "fsync", EIO},        {"close", "close", EIO},
+                 {"rename", "rename", EIO},       {"rename EINVAL", "rename", EINVAL},
+                 {"ftruncate", "ftruncate", EIO}, {"pread", "pread", EIO}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
@@ -599,7 +605,7 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
         const fs::path target = folder / (c.linkedNames.empty() ? "nouveau.tri" : c.linkedNames.front());
         for (const auto& call : calls)
         {
-            SCOPED_TRACE(call.call);
+            SCOPED_TRACE(call.label);
             bool reported = false;
             for (int which = 1; which <= 50; ++which)
             {
@@ -642,7 +648,7 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
                     EXPECT_EQ(Entries(folder).size(), std::max<std::size_t>(c.linkedNames.size(), 1));
                 }
             }
-            const bool mustFail = std::find(c.mustFail.begin(), c.mustFail.end(), call.call) != c.mustFail.end();
+            const bool mustFail = std::find(c.mustFail.begin(), c.mustFail.end(), call.label) != c.mustFail.end();
             EXPECT_EQ(reported, mustFail) << "a failure of this call is reported";
         }
     }
