@@ -96,7 +96,10 @@ struct FileId
 // default ACL) gives to 0666, and put in place only if no file has appeared
 // there meanwhile (one that has is treated as an existing file). Replacing a
 // file keeps what the file is: owner, group, mode (setuid and setgid bits
-// too), extended attributes and ACLs, and its other hard-linked names. The new
+// too), extended attributes and ACLs, and its other hard-linked names. One
+// exception, the kernel's: a user outside the file's group who rewrites it
+// clears its setgid bit, which only the owner may set again, and not when
+// outside that group either. The new
 // bytes are first written to a temporary file of the same folder, which only
 // its owner may read until it is complete and given the old file's
 // attributes; it is flushed to disk and renamed over the old file, and the

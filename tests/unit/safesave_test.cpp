@@ -872,6 +872,54 @@ TEST_F(SafeSave, AFileExchangedForAFifoDuringARewriteIsNeverOpened)
     EXPECT_GT(exchanged, 0) << "no save went through with the file exchanged: the test proves nothing";
 }
 
+// The setgid bit is kept, as the other mode bits are, but where the one who
+// saves is outside the file's group: a new file could not take the bit (the
+// kernel drops it from their fchmod), so the file is rewritten in place, and
+// their write clears it by the kernel's rule (since Linux 6.2 even without
+// group execution), which only the owner could undo, and the owner outside
+// the group may not. A new file that lost the bit is never put in place.
+TEST_F(SafeSave, TheSetgidBitIsKeptButWhereTheKernelClearsIt)
+{
+    SKIP_UNLESS_ROOT("the file's group must be one that its owner is not in");
+    struct Case
+    {
+        const char* label;
+        mode_t mode;
+        gid_t saverGroup;
+        std::vector<mode_t> after; // one of these, as the kernel decides
+    };
+    const Case cases[] = {
+        {"the owner in the file's group", 02775, kOtherGroup, {02775}},
+        {"the owner outside the file's group", 02664, kNogroup, {02664, 0664}},
+        {"the owner outside the group, which may execute it", 02774, kNogroup, {0774}},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // New files of a setgid folder take its group, so that a new file
+        // could be given the old one's group without chown.
+        const std::string folderName = "sgid" + std::to_string(++number);
+        Folder(PathOf(folderName), 0, kOtherGroup, 02777);
+        Put(folderName + "/dessin.tri", kNobody, kOtherGroup, c.mode);
+        const fs::path target = PathOf(folderName + "/dessin.tri");
+        const FileState before = StateOf(target);
+
+        EXPECT_EQ(SaveInChild(target, Sample(), {true, RLIM_INFINITY, {}, c.saverGroup}), kSaved);
+        const FileState after = StateOf(target);
+        EXPECT_EQ(after.contents, TextOf(Sample()));
+        EXPECT_NE(std::find(c.after.begin(), c.after.end(), after.mode), c.after.end())
+            << "mode 0" << std::oct << after.mode;
+        EXPECT_EQ(after.gid, before.gid);
+        if (c.saverGroup != before.gid)
+        {
+            EXPECT_EQ(after.inode, before.inode) << "a new file that could not take the setgid bit took the old "
+                                                    "one's place: the final check of the mode is missing";
+        }
+        EXPECT_EQ(Entries(PathOf(folderName)), std::vector<std::string>{"dessin.tri"});
+    }
+}
+
 // A file rewritten in place has its old bytes in a backup while it is
 // rewritten (the crash test shows when): "NAME~" beside it, or, where its
 // folder takes no new file, in the user's state folder. A backup already
@@ -948,12 +996,16 @@ TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritt
         const char* home;
         bool saved;
         const char* backups; // below the open folder
+        bool readableStateFolder = false; // $XDG_STATE_HOME/kavoru is there, mode 0755
     };
     const Case cases[] = {
         {"$XDG_STATE_HOME", "open", "closed", true, "kavoru"},
         {"~/.local/state, with no XDG_STATE_HOME", nullptr, "open", true, ".local/state/kavoru"},
         {"neither may be written", "closed", "closed", false, nullptr},
         {"no XDG_STATE_HOME, and a home that may not be written", nullptr, "closed", false, nullptr},
+        // Others could read the backup there: none is made, and the file is
+        // not rewritten.
+        {"a state folder that others may read", "open", "closed", false, nullptr, true},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -965,6 +1017,8 @@ TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritt
                                                         {"closed", state_ / (folderName + "-ferme")}};
         Folder(places.at("open"), kNobody, kNogroup, 0755);
         Folder(places.at("closed"), kNobody, kNogroup, 0555);
+        if (c.readableStateFolder)
+            Folder(places.at("open") / "kavoru", kNobody, kNogroup, 0755);
         Folder(folder, kNobody, kNogroup);
         Put(folderName + "/dessin.tri", kNobody, kNogroup, 0644);
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
@@ -1072,20 +1126,25 @@ TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAlone)
         mode_t folderMode;
         uid_t folderOwner;
         gid_t folderGroup;
-        uid_t fileOwner; // the file's group is the same number
+        uid_t fileOwner;
+        gid_t fileGroup;
         Saver saver;
         bool saved;
     };
     const Case cases[] = {
-        {"world-writable", 01777, 0, 0, kOtherUser, Saver::Nobody, false},
-        {"world-writable, saved by root", 01777, 0, 0, kOtherUser, Saver::Runner, false},
-        {"group-writable", 01770, 0, kNogroup, kOtherUser, Saver::Nobody, false},
-        {"group-writable, saved by root", 01770, 0, kNogroup, kOtherUser, Saver::Runner, false},
-        {"root's file in another user's shared folder", 01777, kOtherUser, kOtherGroup, 0, Saver::Nobody, false},
-        {"the user's own file", 01777, 0, 0, kNobody, Saver::Nobody, true},
-        {"the folder owner's file", 01777, kOtherUser, kOtherGroup, kOtherUser, Saver::Nobody, true},
-        {"a sticky folder that others may not write", 01755, 0, 0, kOtherUser, Saver::Nobody, true},
-        {"a world-writable folder that is not sticky", 0777, 0, 0, kOtherUser, Saver::Nobody, true},
+        {"world-writable", 01777, 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, false},
+        {"world-writable, saved by root", 01777, 0, 0, kOtherUser, kOtherGroup, Saver::Runner, false},
+        {"group-writable", 01770, 0, kNogroup, kOtherUser, kOtherGroup, Saver::Nobody, false},
+        {"group-writable, saved by root", 01770, 0, kNogroup, kOtherUser, kOtherGroup, Saver::Runner, false},
+        {"root's file in another user's shared folder", 01777, kOtherUser, kOtherGroup, 0, 0, Saver::Nobody, false},
+        {"the user's own file", 01777, 0, 0, kNobody, kNogroup, Saver::Nobody, true},
+        {"the folder owner's file", 01777, kOtherUser, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody, true},
+        {"a sticky folder that others may not write", 01755, 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, true},
+        {"a world-writable folder that is not sticky", 0777, 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, true},
+        // The owner decides, never the group: another user's file of the
+        // saver's own group, and the saver's own file of another group.
+        {"another user's file of the user's group", 01777, 0, 0, kOtherUser, kNogroup, Saver::Nobody, false},
+        {"the user's own file of another group", 01777, 0, 0, kNobody, kOtherGroup, Saver::Nobody, true},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -1093,7 +1152,7 @@ TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAlone)
         SCOPED_TRACE(c.label);
         const std::string folderName = "x" + std::to_string(++number);
         Folder(PathOf(folderName), c.folderOwner, c.folderGroup);
-        Put(folderName + "/plan.png", c.fileOwner, c.fileOwner, 0666);
+        Put(folderName + "/plan.png", c.fileOwner, c.fileGroup, 0666);
         ASSERT_EQ(::chmod(PathOf(folderName).c_str(), c.folderMode), 0);
         const fs::path target = PathOf(folderName + "/plan.png");
         const FileState before = StateOf(target);
