@@ -154,6 +154,11 @@ std::string Reason(const Result& result)
         return "Il dépasserait la taille de fichier permise.";
     case Problem::NoBackup:
         return NoBackupReason(result.GetError());
+    case Problem::BackupFolderNotPrivate:
+        return "Son contenu actuel n'a pu être mis de côté avant d'être réécrit\u00a0: le dossier de vos "
+               "sauvegardes (kavoru, dans $XDG_STATE_HOME ou ~/.local/state) appartient à un autre utilisateur ou "
+               "d'autres peuvent le lire. Il n'est pas modifié. Rendez ce dossier à vous seul, ou enregistrez sous "
+               "un autre nom dans un dossier qui est à vous.";
     case Problem::ReadError:
         return "Le disque a signalé une erreur de lecture.";
     case Problem::WriteError:

@@ -18,10 +18,28 @@ namespace safefile::detail
 namespace
 {
 
+// Walks to the folder `path` with the rules of every walk, making each
+// folder that is missing, readable by the user alone, on the way.
+Result WalkMakingFolders(const std::string& path, Place& place)
+{
+    std::string prefix;
+    for (const std::string& part : Components(path))
+    {
+        prefix += '/' + part;
+        if (const Result problem = Resolve(prefix, place); !problem)
+            return problem;
+        if (::mkdirat(place.folder.Get(), place.name.c_str(), 0700) != 0 && errno != EEXIST)
+            return LastProblem(true);
+    }
+    return Resolve(path, place);
+}
+
 // The user's own folder for backups that the file's folder does not take:
 // $XDG_STATE_HOME/kavoru, or ~/.local/state/kavoru; made, readable by the
-// user alone, where it is missing.
-UniqueFd PrivateBackupFolder()
+// user alone, where it is missing. Walked as any path is, so that a link
+// that another user planted on the way leads nowhere; a folder that is not
+// the user's alone (another's, or one that others may read) is refused.
+Result PrivateBackupFolder(UniqueFd& folder)
 {
     std::string base;
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -31,25 +49,25 @@ UniqueFd PrivateBackupFolder()
     else if (home != nullptr && home[0] == '/')
         base = std::string(home) + "/.local/state";
     else
-        return UniqueFd();
-    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    std::deque<std::string> parts = Components(base);
-    parts.push_back("kavoru");
-    for (std::size_t i = 0; i < parts.size() && folder.IsOpen(); ++i)
-    {
-        if (::mkdirat(folder.Get(), parts[i].c_str(), 0700) != 0 && errno != EEXIST)
-            return UniqueFd();
-        // The user's own folders: links there are the user's to make. The
-        // last one is opened for reading, so that it can be flushed.
-        const int how = i + 1 == parts.size() ? O_RDONLY : O_PATH;
-        folder = UniqueFd(::openat(folder.Get(), parts[i].c_str(), how | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!folder.IsOpen())
-        return UniqueFd();
+        return Problem::FolderMissing;
+    Place place;
+    const Result walked = WalkMakingFolders(base + "/kavoru", place);
+    if (walked == Problem::PlantedLink)
+        return Problem::BackupFolderNotPrivate;
+    if (!walked)
+        return walked;
+    // Another user's folder is known by its owner even where the user may
+    // not open it. It is opened for reading, so that it can be flushed.
     struct stat status{};
-    if (::fstat(folder.Get(), &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
-        return UniqueFd(); // not private: no backup there
-    return folder;
+    if (::fstatat(place.folder.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        status.st_uid != ::geteuid())
+        return Problem::BackupFolderNotPrivate;
+    folder = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.IsOpen() || ::fstat(folder.Get(), &status) != 0)
+        return LastProblem(true);
+    if (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+        return Problem::BackupFolderNotPrivate;
+    return Problem::NoProblem;
 }
 
 // The names that a backup may take, in order: the desktop's own "NAME~",
@@ -81,8 +99,10 @@ Backup::Backup(const Place& place, const std::string& old, const Original& origi
     problem_ = MakeIn(place.folder.Get(), place.name, old, &original);
     if (problem_ == Problem::NoProblem || !TakesNoNewFile(problem_))
         return;
-    UniqueFd own = PrivateBackupFolder();
-    if (own.IsOpen() && MakeIn(own.Get(), place.name, old, nullptr) == Problem::NoProblem)
+    UniqueFd own;
+    if (const Result refused = PrivateBackupFolder(own); refused == Problem::BackupFolderNotPrivate)
+        problem_ = refused;
+    else if (refused && MakeIn(own.Get(), place.name, old, nullptr) == Problem::NoProblem)
     {
         ownFolder_ = std::move(own);
         folder_ = ownFolder_.Get();

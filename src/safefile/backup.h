@@ -26,10 +26,12 @@ public:
     Backup& operator=(const Backup&) = delete;
 
     // NoProblem once the old bytes are on disk; otherwise NoBackup, with the
-    // errno of what stopped it.
+    // errno of what stopped it, or BackupFolderNotPrivate.
     Result GetProblem() const
     {
-        return problem_ == Problem::NoProblem ? Result() : Result(Problem::NoBackup, problem_.GetError());
+        if (problem_ == Problem::NoProblem || problem_ == Problem::BackupFolderNotPrivate)
+            return problem_;
+        return {Problem::NoBackup, problem_.GetError()};
     }
 
     // The file holds whole bytes again, old or new: the backup goes, and its

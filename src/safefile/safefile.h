@@ -37,6 +37,7 @@ enum class Problem
     ReadOnlyFileSystem,
     FileTooLarge,      // past a file-size limit
     NoBackup,          // a file to rewrite in place whose old bytes could be kept nowhere
+    BackupFolderNotPrivate, // the user's folder for backups is another's, or others may read it
     ReadError,         // the disk failed while reading
     WriteError,        // the disk failed while writing
     Changed,           // the file was swapped for another while it was worked on
@@ -111,7 +112,9 @@ struct FileId
 // "NAME.~9~", otherwise (a name too long for those) "kavoru-sauvegarde-
 // XXXXXXXXXX~"; where the folder takes no new file (no right to write it, a
 // read-only or full disk), the same names in the user's own folder
-// $XDG_STATE_HOME/kavoru (~/.local/state/kavoru).
+// $XDG_STATE_HOME/kavoru (~/.local/state/kavoru), which is walked as any path
+// is, made readable by the user alone where it is missing, and refused when it
+// is not the user's alone.
 // An existing backup is never overwritten; a new one is readable by no one
 // whom the file shuts out, and removed, the removal flushed, once the new
 // bytes are on disk. Where no backup can be made, nothing is changed.

@@ -996,16 +996,12 @@ TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritt
         const char* home;
         bool saved;
         const char* backups; // below the open folder
-        bool readableStateFolder = false; // $XDG_STATE_HOME/kavoru is there, mode 0755
     };
     const Case cases[] = {
         {"$XDG_STATE_HOME", "open", "closed", true, "kavoru"},
         {"~/.local/state, with no XDG_STATE_HOME", nullptr, "open", true, ".local/state/kavoru"},
         {"neither may be written", "closed", "closed", false, nullptr},
         {"no XDG_STATE_HOME, and a home that may not be written", nullptr, "closed", false, nullptr},
-        // Others could read the backup there: none is made, and the file is
-        // not rewritten.
-        {"a state folder that others may read", "open", "closed", false, nullptr, true},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -1017,8 +1013,6 @@ TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritt
                                                         {"closed", state_ / (folderName + "-ferme")}};
         Folder(places.at("open"), kNobody, kNogroup, 0755);
         Folder(places.at("closed"), kNobody, kNogroup, 0555);
-        if (c.readableStateFolder)
-            Folder(places.at("open") / "kavoru", kNobody, kNogroup, 0755);
         Folder(folder, kNobody, kNogroup);
         Put(folderName + "/dessin.tri", kNobody, kNogroup, 0644);
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
@@ -1051,6 +1045,56 @@ TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritt
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"dessin.tri"});
         EXPECT_EQ(FilesIn(places.at("open")), std::vector<std::string>{}) << "a backup was left behind";
         EXPECT_EQ(Entries(places.at("closed")), std::vector<std::string>{});
+    }
+}
+
+// The state folder is walked as any path is, and must be the user's alone:
+// through a link that another user planted in a shared folder, or where
+// $XDG_STATE_HOME/kavoru is another user's or others may read it, no backup
+// is made there, nothing is made where the link leads, and the file is not
+// rewritten.
+TEST_F(SafeSave, TheStateFolderMustBeTheUsersAlone)
+{
+    SKIP_UNLESS_ROOT("the link and the folders belong to another user");
+    struct Case
+    {
+        const char* label;
+        const char* stateHome; // below the case's folder
+        uid_t linkOwner;       // of "partage/etat", which leads to "cible"
+        uid_t stateOwner;      // of "cible/kavoru", made beforehand when not 0
+        mode_t stateMode;
+    };
+    const Case cases[] = {
+        {"a link planted by another user in a shared folder", "partage/etat", kOtherUser, 0, 0},
+        {"a state folder of another user", "cible", kNobody, kOtherUser, 0700},
+        {"a state folder that others may read", "cible", kNobody, kNobody, 0755},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path root = PathOf("etat" + std::to_string(++number));
+        // The user's own folder, which the link leads to ("~/.ssh").
+        Folder(root / "cible", kNobody, kNogroup, 0700);
+        if (c.stateOwner != 0)
+            Folder(root / "cible/kavoru", c.stateOwner, c.stateOwner == kNobody ? kNogroup : kOtherGroup, c.stateMode);
+        Folder(root / "partage", 0, 0, 01777);
+        fs::create_symlink(root / "cible", root / "partage/etat");
+        ASSERT_EQ(::lchown((root / "partage/etat").c_str(), c.linkOwner, c.linkOwner), 0);
+        // A file in a folder that takes no new file: its backup goes to the
+        // state folder.
+        Folder(root / "ferme", kNobody, kNogroup);
+        Put((root / "ferme/dessin.tri").lexically_relative(dir_).string(), kNobody, kNogroup, 0644);
+        ASSERT_EQ(::chmod((root / "ferme").c_str(), 0555), 0);
+        const fs::path target = root / "ferme/dessin.tri";
+        const FileState before = StateOf(target);
+        const auto entries = Entries(root / "cible");
+        ChildSetup setup{true};
+        setup.environment = {"XDG_STATE_HOME=" + (root / c.stateHome).string()};
+
+        EXPECT_EQ(SaveInChild(target, Sample(), setup), RefusedWith(Problem::BackupFolderNotPrivate));
+        EXPECT_EQ(StateOf(target), before);
+        EXPECT_EQ(Entries(root / "cible"), entries) << "something was made in the state folder or where the link leads";
     }
 }
 
