@@ -189,6 +189,22 @@ std::string SaveRefusal(const std::string& path, const Result& result)
                       Reason(result) + SaveAdvice(result.GetProblem()));
 }
 
+std::string LeftBackupsNotice(const std::string& path, const std::vector<std::string>& backups)
+{
+    if (backups.empty())
+        return "";
+    std::string names;
+    for (const std::string& backup : backups)
+        names += (names.empty() ? "" : ", ") + backup;
+    if (backups.size() == 1)
+        return "Le fichier " + path + " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " + names +
+               ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour retrouver son "
+               "ancien contenu, puis effacez-la.";
+    return "Le fichier " + path + " a des sauvegardes que des enregistrements interrompus ont laissées\u00a0: " +
+           names + ". Si le fichier est complet, effacez-les\u00a0; sinon, copiez la plus récente sur le fichier "
+           "pour retrouver son ancien contenu, puis effacez-les.";
+}
+
 std::string StandardOutputRefusal(const Result& result)
 {
     return WithReason("L'image n'a pas pu être écrite sur la sortie standard.", Reason(result));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "safefile/safefile.h"
 
@@ -25,6 +26,11 @@ std::string SaveRefusal(const std::string& path, const safefile::Result& result)
 
 // A picture that could not be written to standard output.
 std::string StandardOutputRefusal(const safefile::Result& result);
+
+// Names the backups that a save of the file at `path` cut short left behind
+// (safefile::LeftBackups), with what to do about them; empty when there are
+// none.
+std::string LeftBackupsNotice(const std::string& path, const std::vector<std::string>& backups);
 
 // The second sentence alone, empty when there is nothing to add. For
 // safefile::Problem::Other, what the system said (the Result's errno) in

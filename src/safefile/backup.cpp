@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,17 +42,11 @@ Result WalkMakingFolders(const std::string& path, Place& place)
 // the user's alone (another's, or one that others may read) is refused.
 Result PrivateBackupFolder(UniqueFd& folder)
 {
-    std::string base;
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    if (state != nullptr && state[0] == '/')
-        base = state;
-    else if (home != nullptr && home[0] == '/')
-        base = std::string(home) + "/.local/state";
-    else
+    const std::string path = StateFolderPath();
+    if (path.empty())
         return Problem::FolderMissing;
     Place place;
-    const Result walked = WalkMakingFolders(base + "/kavoru", place);
+    const Result walked = WalkMakingFolders(path, place);
     if (walked == Problem::PlantedLink)
         return Problem::BackupFolderNotPrivate;
     if (!walked)
@@ -62,7 +57,8 @@ Result PrivateBackupFolder(UniqueFd& folder)
     if (::fstatat(place.folder.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         status.st_uid != ::geteuid())
         return Problem::BackupFolderNotPrivate;
-    folder = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int how = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    folder = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), how));
     if (!folder.IsOpen() || ::fstat(folder.Get(), &status) != 0)
         return LastProblem(true);
     if (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
@@ -94,7 +90,24 @@ bool TakesNoNewFile(const Result& problem)
 
 } // namespace
 
+std::string StateFolderPath()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/')
+        return std::string(state) + "/kavoru";
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/state/kavoru";
+    return "";
+}
+
+std::string BackupMarkOf(const FileId& file)
+{
+    return std::to_string(file.device) + ':' + std::to_string(file.inode);
+}
+
 Backup::Backup(const Place& place, const std::string& old, const Original& original)
+    : of_(FileId::Of(original.status))
 {
     problem_ = MakeIn(place.folder.Get(), place.name, old, &original);
     if (problem_ == Problem::NoProblem || !TakesNoNewFile(problem_))
@@ -134,6 +147,10 @@ Result Backup::MakeIn(int folder, const std::string& name, const std::string& ol
     if (original != nullptr && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()) &&
         !MakePrivate(temp.Fd()))
         return LastProblem(true);
+    // Best effort: a file system without user attributes keeps no mark.
+    const std::string mark = BackupMarkOf(of_);
+    ::fsetxattr(temp.Fd(), kBackupMark, mark.data(), mark.size(), 0);
+    lock_ = UniqueFd(::fcntl(temp.Fd(), F_DUPFD_CLOEXEC, 0));
     if (::fsync(temp.Fd()) != 0 || !temp.Close())
         return LastProblem(true);
     Result problem = Problem::Other;

@@ -13,11 +13,22 @@
 namespace safefile::detail
 {
 
+// The user's folder for backups, $XDG_STATE_HOME/kavoru or
+// ~/.local/state/kavoru; empty when neither variable gives it.
+std::string StateFolderPath();
+
+// The extended attribute that marks a backup made by Kavoru, and its value
+// for the file whose bytes it holds.
+constexpr char kBackupMark[] = "user.kavoru.sauvegarde";
+std::string BackupMarkOf(const FileId& file);
+
 // The old bytes of a file rewritten in place, on disk for as long as the file
 // may be half written, so that a crash in the middle of the rewrite loses
 // nothing. An existing backup, perhaps left by an earlier crash and still to
 // be recovered, is never replaced. It is made beside the file; where that
-// folder takes no new file, in the user's own state folder.
+// folder takes no new file, in the user's own state folder. It is marked as
+// Kavoru's, for the file it keeps, so that one left by a rewrite cut short
+// can be named to the user (see LeftBackups), and locked while it is there.
 class Backup
 {
 public:
@@ -42,6 +53,8 @@ public:
 private:
     Result MakeIn(int folder, const std::string& name, const std::string& old, const Original* original);
 
+    FileId of_;     // the file whose old bytes the backup holds
+    UniqueFd lock_; // held while the backup is there, so that it is not taken for one left behind
     UniqueFd ownFolder_;
     int folder_ = -1;
     std::string name_;

@@ -257,6 +257,7 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
     if (const Result problem = Resolve(path, place); problem != Problem::NoProblem)
         return problem == Problem::NoRightToWrite ? Problem::NoRightInFolder : problem;
     const SignalsHeld held;
+    RemoveStaleTemporaries(place.folder.Get());
     // A file that appears at a free name between the look and the rename is
     // taken for the old file, once or twice; past that, the save gives up.
     for (int attempt = 0; attempt < 3; ++attempt)

@@ -1,13 +1,19 @@
 #include "safefile/tempfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +61,73 @@ bool RenameNoReplace(int folder, const std::string& from, int toFolder, const st
     return errno == ENOENT && ::renameat(folder, from.c_str(), toFolder, to.c_str()) == 0;
 }
 
+namespace
+{
+
+// Whether a name is one that UniqueName gives.
+bool IsTemporaryName(const std::string& name)
+{
+    const std::string prefix = ".kavoru-";
+    return name.size() == prefix.size() + 10 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+
+// A temporary file of this user that no Kavoru has touched for a minute: a
+// Kavoru that has just made one may not hold its lock yet.
+bool LooksStale(const struct stat& status)
+{
+    constexpr std::time_t kQuiet = 60;
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1 &&
+           status.st_mtime + kQuiet < std::time(nullptr);
+}
+
+} // namespace
+
+std::vector<std::string> NamesIn(int folder)
+{
+    std::vector<std::string> names;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+    if (!listing)
+    {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing.get()))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return names;
+}
+
+void RemoveStaleTemporaries(int folder)
+{
+    for (const std::string& name : NamesIn(folder))
+    {
+        struct stat status{};
+        if (!IsTemporaryName(name))
+            continue;
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !LooksStale(status))
+            continue;
+        // A file whose mode lets its owner write but not read is opened to
+        // write; opening changes nothing.
+        const int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+        UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | flags));
+        if (!fd.IsOpen())
+            fd = UniqueFd(::openat(folder, name.c_str(), O_WRONLY | flags));
+        struct stat opened{};
+        if (fd.IsOpen() && ::fstat(fd.Get(), &opened) == 0 && FileId::Of(opened) == FileId::Of(status) &&
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
 TempFile::TempFile(int folder, mode_t mode) : folder_(folder)
 {
     for (int attempt = 0; attempt < 100; ++attempt)
@@ -64,6 +137,9 @@ TempFile::TempFile(int folder, mode_t mode) : folder_(folder)
         if (fd_.IsOpen())
         {
             name_ = std::move(name);
+            lock_ = UniqueFd(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+            if (lock_.IsOpen())
+                ::flock(lock_.Get(), LOCK_EX | LOCK_NB);
             return;
         }
         if (errno != EEXIST)

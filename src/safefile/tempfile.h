@@ -8,6 +8,7 @@
 #include "safefile/safefile.h"
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -28,7 +29,18 @@ std::string UniqueName();
 // lacks the flag, a hard link does the same, and failing that a look first.
 bool RenameNoReplace(int folder, const std::string& from, int toFolder, const std::string& to);
 
-// A new file that is removed unless it has taken another's place.
+// The names in a folder (not "." and ".."), none where it cannot be listed.
+std::vector<std::string> NamesIn(int folder);
+
+// Removes the temporary files of this user that a Kavoru ended mid-way (a
+// crash, a kill, a power cut) left in the folder: those that no running
+// Kavoru holds, untouched for a minute. Best effort: a folder that cannot be
+// listed is left as it is.
+void RemoveStaleTemporaries(int folder);
+
+// A new file that is removed unless it has taken another's place. It is
+// locked (flock) for as long as it exists under its temporary name, so that
+// another Kavoru saving into the same folder knows it is in use.
 class TempFile
 {
 public:
@@ -52,6 +64,7 @@ public:
 private:
     int folder_;
     UniqueFd fd_;
+    UniqueFd lock_; // the lock's own descriptor: it outlives Close()
     std::string name_;
     Result problem_ = Problem::NoProblem;
 };

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1104,6 +1106,144 @@ TEST(ReadErrors, RefuseTheDrawing)
             }
         }
     }
+}
+
+// The hidden temporary files in a folder.
+std::vector<std::string> TemporariesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".kavoru-", 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes a file look untouched for an hour.
+void Age(const fs::path& path)
+{
+    const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A process that holds a lock on a file, as a running Kavoru holds its
+// temporary file, until it is killed (or its alarm ends it).
+class LockHolder
+{
+public:
+    explicit LockHolder(const fs::path& path) : pid_(::fork())
+    {
+        if (pid_ == 0)
+        {
+            ::alarm(30);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        // Held once another open cannot take it.
+        for (int i = 0; i < 500; ++i)
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (held)
+                return;
+            ::usleep(10000);
+        }
+    }
+    ~LockHolder()
+    {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// A save killed mid-way leaves its hidden temporary file behind. The next
+// save into the folder removes the user's own once no running Kavoru holds
+// them and they have been left alone for a minute; it leaves one that a
+// running Kavoru holds, one just made, another user's, and a file of the
+// user's that merely looks like one.
+TEST(Leftovers, TemporariesOfAKilledSaveAreRemovedByTheNextSave)
+{
+    Site site("kavoru-restes");
+    std::vector<std::string> left;
+    for (int call = 1; call <= kMostCalls && left.empty(); ++call)
+    {
+        site.Prepare(kSave, Kind::Replaced);
+        RunWithShim(site.LaunchOf(kSave, Kind::Replaced, "kill:" + std::to_string(call) + ":9"));
+        left = TemporariesIn(site.Folder());
+    }
+    ASSERT_FALSE(left.empty()) << "no kill left a temporary file";
+    for (const std::string& name : left)
+        Age(site.Folder() / name);
+    std::vector<std::string> kept = {".kavoru-tenu000000", ".kavoru-neuf000000", ".kavoru-autre00000"};
+    for (const std::string& name : kept)
+        ASSERT_TRUE(WriteFile(site.Folder() / name, "restes"));
+    Age(site.Folder() / ".kavoru-tenu000000");
+    Age(site.Folder() / ".kavoru-autre00000");
+    if (runner::IsRoot())
+        ASSERT_EQ(::chown((site.Folder() / ".kavoru-autre00000").c_str(), 1000, 1000), 0);
+    else
+        kept.pop_back(); // needs root: another user's file; the runner's own would go
+    const fs::path lookalike = site.Folder() / "kavoru-pareil0000";
+    ASSERT_TRUE(WriteFile(lookalike, "à moi"));
+    Age(lookalike);
+    const LockHolder holder(site.Folder() / ".kavoru-tenu000000");
+
+    const Ending ending = RunWithShim(site.LaunchOf(kSave, Kind::Replaced, ""));
+    EXPECT_TRUE(ending.ExitedWith(0)) << "it " << ending.Describe();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(TemporariesIn(site.Folder()), kept);
+    EXPECT_EQ(ReadFile(lookalike), "à moi");
+}
+
+// A rewrite in place killed mid-way leaves its backup, marked as Kavoru's
+// for that file. The next export to that picture names it on standard
+// error, with what to do, but not while a running Kavoru holds it, and
+// never a backup that Kavoru did not make.
+TEST(Leftovers, ABackupLeftByAKilledRewriteIsNamedTheNextTime)
+{
+    Site site("kavoru-sauvegarde-laissee");
+    const fs::path target = site.Target(kExport);
+    const fs::path backup = target.string() + '~';
+    for (int call = 1; call <= kMostCalls && !fs::exists(backup); ++call)
+    {
+        site.Prepare(kExport, Kind::InPlace);
+        RunWithShim(site.LaunchOf(kExport, Kind::InPlace, "kill:" + std::to_string(call) + ":9"));
+    }
+    ASSERT_TRUE(fs::exists(backup)) << "no kill left a backup";
+    char mark[64];
+    if (::getxattr(backup.c_str(), "user.kavoru.sauvegarde", mark, sizeof mark) < 0)
+        GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+    const std::string notice = "Le fichier " + target.string() +
+                               " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " +
+                               backup.string() +
+                               ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour "
+                               "retrouver son ancien contenu, puis effacez-la.\n";
+    Ending ending = RunWithShim(site.LaunchOf(kExport, Kind::InPlace, ""));
+    EXPECT_TRUE(ending.ExitedWith(0)) << "it " << ending.Describe();
+    EXPECT_EQ(ending.err, notice);
+    {
+        const LockHolder holder(backup);
+        ending = RunWithShim(site.LaunchOf(kExport, Kind::InPlace, ""));
+        EXPECT_EQ(ending.err, "") << "a backup in use was named";
+    }
+    ASSERT_EQ(::removexattr(backup.c_str(), "user.kavoru.sauvegarde"), 0);
+    ending = RunWithShim(site.LaunchOf(kExport, Kind::InPlace, ""));
+    EXPECT_EQ(ending.err, "") << "a backup that Kavoru did not make was named";
+    EXPECT_TRUE(fs::exists(backup)) << "a backup left behind is the user's to remove";
 }
 
 // A refusal that has no reason of its own says what the system said, in
