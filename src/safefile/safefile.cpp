@@ -12,8 +12,10 @@
 // flushed to a backup.
 //
 // The units of the file layer: pathwalk (from a path to a folder's
-// descriptor), oldfile (the file to replace, opened once checked),
-// tempfile (new files and renames), attributes, backup, signalsheld.
+// descriptor, for reads and writes), oldfile (the file to replace, opened
+// once checked), tempfile (new files and renames, stale ones removed),
+// attributes, backup, signalsheld, and leftovers (the backups that a save
+// cut short left behind).
 
 #include "safefile/safefile.h"
 
