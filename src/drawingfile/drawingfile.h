@@ -102,12 +102,13 @@ enum class LoadResult
 // Why a file could not be opened or read, and which file was read.
 struct LoadDetails
 {
-    safefile::Problem problem = safefile::Problem::NoProblem;
+    safefile::Result problem;
     safefile::FileId file;
 };
 
-// Reads the drawing file at `path`; `drawing` changes only on Ok. Anything
-// but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
+// Reads the drawing file at `path`, reached as safefile::OpenForReading
+// reaches it (a link planted in a shared folder is refused, as Save refuses
+// it); `drawing` changes only on Ok. Anything but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
 // without being opened; a file of kMaxFileSize bytes or more is Malformed at
 // once, from its size; a read error is CannotOpen, never the end of the
 // file. `details`, when given, says why it could not be opened or read

@@ -13,6 +13,7 @@
 #include "drawingfile/drawingfile.h"
 #include "export/imagefile.h"
 #include "filemessages/filemessages.h"
+#include "safefile/leftovers.h"
 #include "export/render.h"
 #include "safefile/safefile.h"
 
@@ -168,6 +169,15 @@ safefile::Result WriteImage(const std::string& image, const std::string& bytes, 
     return safefile::Replace(image, bytes, &drawing);
 }
 
+// A backup that a save of this file cut short left behind is named, each time
+// the file is read or written, until the user has dealt with it.
+void TellLeftBackups(const std::string& path)
+{
+    const std::string notice = filemessages::LeftBackupsNotice(path, safefile::LeftBackups(path));
+    if (!notice.empty())
+        Refuse(notice);
+}
+
 int Export(const Options& options)
 {
     drawingfile::Drawing drawing;
@@ -183,6 +193,7 @@ int Export(const Options& options)
     case drawingfile::LoadResult::Ok:
         break;
     }
+    TellLeftBackups(options.drawing);
     const exportimage::View view =
         options.frame ? exportimage::FramedView(drawing, options.width, options.height, options.square)
                       : exportimage::CanvasView(options.width, options.height);
@@ -192,13 +203,15 @@ int Export(const Options& options)
         Refuse(filemessages::SaveRefusal(options.image, safefile::Problem::Other));
         return kExitFailure;
     }
-    if (const safefile::Result written = WriteImage(options.image, bytes, loaded.file); !written)
+    const safefile::Result written = WriteImage(options.image, bytes, loaded.file);
+    if (!written)
     {
-        Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written.GetProblem())
-                                                : filemessages::SaveRefusal(options.image, written.GetProblem()));
-        return kExitFailure;
+        Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written)
+                                                : filemessages::SaveRefusal(options.image, written));
     }
-    return EXIT_SUCCESS;
+    if (options.image != kStandardOutput)
+        TellLeftBackups(options.image);
+    return written ? EXIT_SUCCESS : kExitFailure;
 }
 
 } // namespace

@@ -1,18 +1,119 @@
 #include "filemessages/filemessages.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace filemessages
 {
 
 using safefile::Problem;
+using safefile::Result;
 
-std::string Reason(Problem problem)
+namespace
+{
+
+// What the system said, for a refusal that has no name of its own: the
+// errno, in plain words and with what the user can do. An errno without
+// words of its own is named, so that someone who helps the user knows it.
+std::string SystemSaid(int error)
+{
+    switch (error)
+    {
+    case 0:
+        return "";
+    case ETXTBSY:
+        return "C'est un programme en cours d'exécution\u00a0: le système interdit de le modifier. "
+               "Enregistrez sous un autre nom.";
+    case EBUSY:
+        return "Le système le dit occupé (c'est peut-être un point de montage)\u00a0: il n'est pas modifié. "
+               "Enregistrez sous un autre nom.";
+    case EPIPE:
+        return "Le programme qui recevait les données s'est arrêté avant la fin.";
+    case ENOMEM:
+        return "La mémoire manque. Fermez d'autres programmes, puis réessayez.";
+    case EMFILE:
+    case ENFILE:
+        return "Trop de fichiers sont ouverts. Fermez d'autres programmes, puis réessayez.";
+    case EINTR:
+        return "L'opération a été interrompue. Réessayez.";
+    case EAGAIN:
+        return "Le système le dit momentanément indisponible. Réessayez.";
+    case EINVAL:
+    case ENOTSUP:
+    case ENOSYS:
+        return "Le système de fichiers de ce disque ne permet pas cette opération. Choisissez un autre disque.";
+    case EMLINK:
+        return "Il porte plus de noms que le système de fichiers n'en permet.";
+    case EOVERFLOW:
+        return "Il est trop grand pour ce système.";
+    case EEXIST:
+        return "Un fichier du même nom est apparu pendant l'opération. Réessayez.";
+    case ESTALE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+        return "Le disque réseau qui le contient ne répond plus. Vérifiez la connexion, puis réessayez.";
+    default:
+        break;
+    }
+    const char* name = ::strerrorname_np(error);
+    return std::string("Le système a refusé l'opération (erreur ") + (name != nullptr ? name : "inconnue") + ").";
+}
+
+// The backup that a rewrite in place needs could not be made: why, from the
+// errno that stopped it.
+std::string NoBackupReason(int error)
+{
+    const std::string first = "Son contenu actuel n'a pu être mis de côté nulle part avant d'être réécrit\u00a0: il "
+                              "n'est pas modifié.";
+    if (error == EFBIG)
+        return first + " La copie dépasserait la taille de fichier permise. Enregistrez sous un autre nom.";
+    return first + " Libérez de la place, ou enregistrez sous un autre nom ou dans un autre dossier.";
+}
+
+// What a user can do about a file that cannot be saved where it is.
+const char kElsewhere[] = " Enregistrez sous un autre nom, ou dans un dossier qui est à vous.";
+
+// The part of a save's reason that only a save has: what to do instead.
+std::string SaveAdvice(Problem problem)
 {
     switch (problem)
     {
+    case Problem::NoRightToWrite:
+    case Problem::PlantedLink:
+    case Problem::OtherUsersFile:
+    case Problem::SharedHardLink:
+        return kElsewhere;
+    case Problem::IsFolder:
+        return " Choisissez un nom de fichier.";
+    case Problem::SpecialFile:
+        return " Enregistrez sous un autre nom.";
+    default:
+        return "";
+    }
+}
+
+std::string WithReason(const std::string& sentence, const std::string& reason)
+{
+    return reason.empty() ? sentence : sentence + ' ' + reason;
+}
+
+} // namespace
+
+std::string Reason(const Result& result)
+{
+    switch (result.GetProblem())
+    {
     case Problem::NoProblem:
     case Problem::Missing:
-    case Problem::Other:
         return "";
+    case Problem::Other:
+        return SystemSaid(result.GetError());
     case Problem::FolderMissing:
         return "Le dossier qui doit le contenir n'existe pas.";
     case Problem::NotAFolder:
@@ -25,6 +126,9 @@ std::string Reason(Problem problem)
         return "Vous n'avez pas le droit d'écrire dans ce dossier. Choisissez un autre dossier.";
     case Problem::IsFolder:
         return "C'est un dossier.";
+    case Problem::FolderName:
+        return "Son nom désigne un dossier, pas un fichier\u00a0: il se termine par «\u00a0/\u00a0», «\u00a0.\u00a0» "
+               "ou «\u00a0..\u00a0». Donnez un nom de fichier.";
     case Problem::SpecialFile:
         return "Ce n'est pas un fichier ordinaire.";
     case Problem::SameAsSource:
@@ -33,10 +137,9 @@ std::string Reason(Problem problem)
         return "Son chemin passe par un lien symbolique qu'un autre utilisateur a placé dans un dossier partagé\u00a0; "
                "ce lien n'est pas suivi.";
     case Problem::OtherUsersFile:
-        return "Il appartient à un autre utilisateur, dans un dossier partagé\u00a0: il n'est pas modifié. "
-               "Choisissez un autre nom.";
+        return "Il appartient à un autre utilisateur, dans un dossier partagé\u00a0: il n'est pas modifié.";
     case Problem::SharedHardLink:
-        return "Il porte d'autres noms, dans un dossier partagé\u00a0: il n'est pas modifié. Choisissez un autre nom.";
+        return "Il porte d'autres noms, dans un dossier partagé\u00a0: il n'est pas modifié.";
     case Problem::TooManyLinks:
         return "Son chemin passe par trop de liens symboliques, ou par une boucle de liens.";
     case Problem::NameTooLong:
@@ -50,8 +153,12 @@ std::string Reason(Problem problem)
     case Problem::FileTooLarge:
         return "Il dépasserait la taille de fichier permise.";
     case Problem::NoBackup:
-        return "Son contenu actuel n'a pu être mis de côté nulle part avant d'être réécrit\u00a0: il n'est pas modifié. "
-               "Libérez de la place, ou enregistrez sous un autre nom ou dans un autre dossier.";
+        return NoBackupReason(result.GetError());
+    case Problem::BackupFolderNotPrivate:
+        return "Son contenu actuel n'a pu être mis de côté avant d'être réécrit\u00a0: le dossier de vos "
+               "sauvegardes (kavoru, dans $XDG_STATE_HOME ou ~/.local/state) appartient à un autre utilisateur ou "
+               "d'autres peuvent le lire. Il n'est pas modifié. Rendez ce dossier à vous seul, ou enregistrez sous "
+               "un autre nom dans un dossier qui est à vous.";
     case Problem::ReadError:
         return "Le disque a signalé une erreur de lecture.";
     case Problem::WriteError:
@@ -62,24 +169,13 @@ std::string Reason(Problem problem)
     return "";
 }
 
-namespace
+std::string OpenRefusal(const std::string& path, const Result& result)
 {
-
-std::string WithReason(const std::string& sentence, Problem problem)
-{
-    const std::string reason = Reason(problem);
-    return reason.empty() ? sentence : sentence + ' ' + reason;
-}
-
-} // namespace
-
-std::string OpenRefusal(const std::string& path, Problem problem)
-{
-    if (problem == Problem::Missing)
+    if (result == Problem::Missing)
         return "Le fichier " + path + " est introuvable.";
-    if (problem == Problem::ReadError)
-        return WithReason("Le fichier " + path + " n'a pas pu être lu en entier.", problem);
-    return WithReason("Le fichier " + path + " ne peut pas être ouvert.", problem);
+    if (result == Problem::ReadError)
+        return WithReason("Le fichier " + path + " n'a pas pu être lu en entier.", Reason(result));
+    return WithReason("Le fichier " + path + " ne peut pas être ouvert.", Reason(result));
 }
 
 std::string MalformedDrawing(const std::string& path)
@@ -87,14 +183,31 @@ std::string MalformedDrawing(const std::string& path)
     return "Le fichier " + path + " n'est pas un dessin valide.";
 }
 
-std::string SaveRefusal(const std::string& path, Problem problem)
+std::string SaveRefusal(const std::string& path, const Result& result)
 {
-    return WithReason("Le fichier " + path + " n'est pas enregistrable.", problem);
+    return WithReason("Le fichier " + path + " n'est pas enregistrable.",
+                      Reason(result) + SaveAdvice(result.GetProblem()));
 }
 
-std::string StandardOutputRefusal(Problem problem)
+std::string LeftBackupsNotice(const std::string& path, const std::vector<std::string>& backups)
 {
-    return WithReason("L'image n'a pas pu être écrite sur la sortie standard.", problem);
+    if (backups.empty())
+        return "";
+    std::string names;
+    for (const std::string& backup : backups)
+        names += (names.empty() ? "" : ", ") + backup;
+    if (backups.size() == 1)
+        return "Le fichier " + path + " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " + names +
+               ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour retrouver son "
+               "ancien contenu, puis effacez-la.";
+    return "Le fichier " + path + " a des sauvegardes que des enregistrements interrompus ont laissées\u00a0: " +
+           names + ". Si le fichier est complet, effacez-les\u00a0; sinon, copiez la plus récente sur le fichier "
+           "pour retrouver son ancien contenu, puis effacez-les.";
+}
+
+std::string StandardOutputRefusal(const Result& result)
+{
+    return WithReason("L'image n'a pas pu être écrite sur la sortie standard.", Reason(result));
 }
 
 } // namespace filemessages

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "safefile/safefile.h"
 
@@ -14,18 +15,26 @@ namespace filemessages
 
 // "Le fichier PATH est introuvable." when there is no such file; another
 // failure gets its own first sentence of the same form.
-std::string OpenRefusal(const std::string& path, safefile::Problem problem);
+std::string OpenRefusal(const std::string& path, const safefile::Result& result);
 
 // "Le fichier PATH n'est pas un dessin valide."
 std::string MalformedDrawing(const std::string& path);
 
-// "Le fichier PATH n'est pas enregistrable." and the reason.
-std::string SaveRefusal(const std::string& path, safefile::Problem problem);
+// "Le fichier PATH n'est pas enregistrable." and the reason, with what to do
+// instead where the file cannot be saved as it is.
+std::string SaveRefusal(const std::string& path, const safefile::Result& result);
 
 // A picture that could not be written to standard output.
-std::string StandardOutputRefusal(safefile::Problem problem);
+std::string StandardOutputRefusal(const safefile::Result& result);
 
-// The second sentence alone, empty when there is nothing to add.
-std::string Reason(safefile::Problem problem);
+// Names the backups that a save of the file at `path` cut short left behind
+// (safefile::LeftBackups), with what to do about them; empty when there are
+// none.
+std::string LeftBackupsNotice(const std::string& path, const std::vector<std::string>& backups);
+
+// The second sentence alone, empty when there is nothing to add. For
+// safefile::Problem::Other, what the system said (the Result's errno) in
+// plain words.
+std::string Reason(const safefile::Result& result);
 
 } // namespace filemessages

@@ -6,6 +6,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "filemessages/filemessages.h"
+#include "safefile/leftovers.h"
 #include "platform/french.h"
 #include "mainframe/mainframe.h"
 
@@ -110,6 +111,20 @@ void CMainFrame::ShowFileError(const wxString& text)
     message.ShowModal();
 }
 
+void CMainFrame::TellLeftBackups(const std::string& path, const wxString& shown)
+{
+    std::vector<std::string> backups = safefile::LeftBackups(path);
+    for (std::string& backup : backups)
+        backup = drawingfile::TextAsUtf8(backup);
+    const std::string notice = filemessages::LeftBackupsNotice(shown.utf8_string(), backups);
+    if (notice.empty())
+        return;
+    LoadToolkitFrench();
+    wxMessageDialog message(this, wxString::FromUTF8(notice), wxString::FromUTF8("Sauvegarde laissée"),
+                            wxOK | wxICON_INFORMATION | wxCENTRE);
+    message.ShowModal();
+}
+
 void CMainFrame::OnNew(wxCommandEvent&)
 {
     UnDraw();
@@ -141,6 +156,8 @@ void CMainFrame::LoadDrawing(const std::string& path, const wxString& shown)
     const wxString refusal = ReadDrawing(path, shown);
     if (!refusal.empty())
         ShowFileError(refusal);
+    else
+        TellLeftBackups(path, shown);
 }
 
 wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
@@ -222,9 +239,10 @@ void CMainFrame::OnSave(wxCommandEvent&)
     const drawingfile::Drawing drawing = GetDrawing();
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);
     if (!saved)
-        ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved.GetProblem())));
+        ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved)));
     else
         MarkSaved(drawing);
+    TellLeftBackups(FileSystemPath(path), path);
 }
 
 drawingfile::Drawing CMainFrame::GetDrawing() const

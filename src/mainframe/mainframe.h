@@ -129,6 +129,9 @@ public:
     wxString OpenDrawingAtStart(const std::string& path);
     // The box that tells why a drawing file cannot be read or written.
     void ShowFileError(const wxString& text);
+    // Names the backups that a save of the file cut short left behind, if
+    // any, in a box of its own.
+    void TellLeftBackups(const std::string& path, const wxString& shown);
     void OnSave(wxCommandEvent& event);
     // Files dropped on the window: the first, if it is a drawing, opens as
     // with Open (once the drop is over). False when nothing is opened.

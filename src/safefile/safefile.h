@@ -23,7 +23,8 @@ enum class Problem
     NoRightToRead,     // the file may not be read
     NoRightToWrite,    // the file may not be written
     NoRightInFolder,   // the folder may not be written or searched
-    IsFolder,          // the path names a folder
+    IsFolder,          // the path leads to a folder
+    FolderName,        // the path ends with "/", "." or "..": a folder's name, never a file's
     SpecialFile,       // a device, a FIFO, a socket: never opened
     SameAsSource,      // the picture would be the very drawing it shows
     PlantedLink,       // a link another user planted in a shared folder
@@ -36,27 +37,40 @@ enum class Problem
     ReadOnlyFileSystem,
     FileTooLarge,      // past a file-size limit
     NoBackup,          // a file to rewrite in place whose old bytes could be kept nowhere
+    BackupFolderNotPrivate, // the user's folder for backups is another's, or others may read it
     ReadError,         // the disk failed while reading
     WriteError,        // the disk failed while writing
     Changed,           // the file was swapped for another while it was worked on
-    Other,             // anything else; nothing more to tell the user
+    Other,             // anything else: the Result's errno tells what
 };
 
 // What a failed call's errno says, in those terms. `writing` tells a failure
 // to write from one to read.
 Problem ProblemOf(int error, bool writing);
 
-// The outcome of a write: true when it is done; otherwise why not.
+// The outcome of every call of the file layer: true when it is done;
+// otherwise why not, and the errno that the system gave, where it gave one
+// (the only account of a Problem::Other).
 class [[nodiscard]] Result
 {
 public:
-    Result(Problem problem = Problem::NoProblem) : problem_(problem) {} // NOLINT: a Problem is a Result
+    Result(Problem problem = Problem::NoProblem, int error = 0) // NOLINT: a Problem is a Result
+        : problem_(problem), error_(error)
+    {
+    }
     explicit operator bool() const { return problem_ == Problem::NoProblem; }
     Problem GetProblem() const { return problem_; }
+    int GetError() const { return error_; }
+    bool operator==(Problem problem) const { return problem_ == problem; }
+    bool operator!=(Problem problem) const { return problem_ != problem; }
 
 private:
     Problem problem_;
+    int error_;
 };
+
+// A failed call's errno as a Result.
+Result ResultOf(int error, bool writing);
 
 // Which file a descriptor or a name leads to.
 struct FileId
@@ -72,18 +86,21 @@ struct FileId
 //
 // Shared folders. The path is resolved once, component by component, into a
 // descriptor of the folder that holds the file, and every later step works
-// relative to that descriptor. A link that the kernel's rule against planted
-// links refuses (in a sticky, world-writable folder, owned by neither the
-// user nor the folder's owner) is refused here at every component, whatever
-// the machine's setting. In a sticky folder that others may write (world or
-// group), a file owned by neither the user nor the folder's owner, or one
-// with other names, is refused too.
+// relative to that descriptor. In a sticky folder that others may write,
+// world or group (/tmp, a team's shared folder), a link owned by neither the
+// user nor the folder's owner is refused at every component, whatever the
+// machine's setting (the kernel's own rule covers only world-writable
+// folders), and so is a file owned by neither of them, or one with other
+// names.
 //
 // A missing file is created with the mode that the umask (or the folder's
 // default ACL) gives to 0666, and put in place only if no file has appeared
 // there meanwhile (one that has is treated as an existing file). Replacing a
 // file keeps what the file is: owner, group, mode (setuid and setgid bits
-// too), extended attributes and ACLs, and its other hard-linked names. The new
+// too), extended attributes and ACLs, and its other hard-linked names. One
+// exception, the kernel's: a user outside the file's group who rewrites it
+// clears its setgid bit, which only the owner may set again, and not when
+// outside that group either. The new
 // bytes are first written to a temporary file of the same folder, which only
 // its owner may read until it is complete and given the old file's
 // attributes; it is flushed to disk and renamed over the old file, and the
@@ -95,11 +112,15 @@ struct FileId
 // "NAME.~9~", otherwise (a name too long for those) "kavoru-sauvegarde-
 // XXXXXXXXXX~"; where the folder takes no new file (no right to write it, a
 // read-only or full disk), the same names in the user's own folder
-// $XDG_STATE_HOME/kavoru (~/.local/state/kavoru).
+// $XDG_STATE_HOME/kavoru (~/.local/state/kavoru), which is walked as any path
+// is, made readable by the user alone where it is missing, and refused when it
+// is not the user's alone.
 // An existing backup is never overwritten; a new one is readable by no one
 // whom the file shuts out, and removed, the removal flushed, once the new
 // bytes are on disk. Where no backup can be made, nothing is changed.
 //
+// A path that ends with "/", "." or "..", which names a folder, is refused
+// before anything is looked at, as is a link at its end whose words name one.
 // A file that the user may not write, or that is not a regular file (checked
 // without opening it), or that is `notThis` (when given), is refused before
 // anything changes. While the file is replaced, the signals that would end
@@ -113,10 +134,12 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
 // would block.
 Result WriteAll(int fd, const std::string& bytes);
 
-// Opens the regular file at `path` for reading, following links. Its type is
-// checked first on a descriptor that opens nothing, so that a device or a
-// FIFO is never opened. Gives the descriptor, or -1 and the reason; `status`
+// Opens the regular file at `path` for reading, through the same walk as
+// Replace: links are followed, but not one that another user planted in a
+// shared folder. Its type is checked first on a descriptor that opens
+// nothing, so that a device or a FIFO is never opened, and that very file is
+// then opened. Gives the descriptor, or -1 and the reason; `status`
 // describes the file opened.
-int OpenForReading(const std::string& path, struct stat& status, Problem& problem);
+int OpenForReading(const std::string& path, struct stat& status, Result& problem);
 
 } // namespace safefile

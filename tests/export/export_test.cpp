@@ -374,6 +374,27 @@ TEST_F(ExportTest, UnwritablePictureGivesAMessageAndLeavesNothing)
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"image.svg"});
 }
 
+// A picture's name that ends at a folder ("/", "." or "..") is refused with
+// its reason, whether the folder exists or not, and nothing is written: not
+// a file named after the folder.
+TEST_F(ExportTest, APictureNameThatEndsAtAFolderIsRefused)
+{
+    fs::create_directory(folder / "existant");
+    const std::string reason = " n'est pas enregistrable. Son nom désigne un dossier, pas un fichier\u00a0: il se "
+                               "termine par «\u00a0/\u00a0», «\u00a0.\u00a0» ou «\u00a0..\u00a0». Donnez un nom "
+                               "de fichier.\n";
+    for (const char* name : {"nouveau/.", "nouveau/", "nouveau/..", "existant/.", "existant/", "existant/.."})
+    {
+        SCOPED_TRACE(name);
+        const std::string picture = (folder / name).string();
+        const Outcome outcome = Export({"-f", "png", drawing, picture});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Le fichier " + picture + reason);
+        EXPECT_EQ(OtherFiles(), std::vector<std::string>{"existant"});
+        EXPECT_TRUE(fs::is_empty(folder / "existant"));
+    }
+}
+
 // An existing picture is replaced only by a complete one: a write that fails
 // half way (the file-size limit reached) leaves it as it was, and no
 // temporary file behind.
@@ -486,7 +507,8 @@ TEST_F(ExportTest, StandardOutputAndSpecialFiles)
         outcome = Export({"--format", "png", drawing, image});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err,
-                  "Le fichier " + image + " n'est pas enregistrable. Ce n'est pas un fichier ordinaire.\n");
+                  "Le fichier " + image +
+                      " n'est pas enregistrable. Ce n'est pas un fichier ordinaire. Enregistrez sous un autre nom.\n");
     }
     EXPECT_TRUE(fs::is_fifo(folder / "tube.png"));
     ASSERT_EQ(mkfifo((folder / "tube.tri").c_str(), 0644), 0);
@@ -558,19 +580,32 @@ TEST_F(ExportTest, PicturesOfTheLongestNameAreWritten)
 TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
 {
     SKIP_UNLESS_ROOT("the link must belong to another user");
-    WriteFile(folder / "important.png", "image d'un autre");
-    fs::create_directory(folder / "partage");
-    ASSERT_EQ(chmod((folder / "partage").c_str(), 01777), 0);
-    const fs::path link = folder / "partage" / "image.png";
-    fs::create_symlink(folder / "important.png", link);
-    ASSERT_EQ(lchown(link.c_str(), 1000, 1000), 0);
-    const Outcome outcome = Export({drawing, link});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Le fichier " + link.string() +
-                               " n'est pas enregistrable. Son chemin passe par un lien symbolique qu'un autre "
-                               "utilisateur a placé dans un dossier partagé\u00a0; ce lien n'est pas suivi.\n");
-    EXPECT_EQ(ReadFile(folder / "important.png"), "image d'un autre");
-    EXPECT_TRUE(fs::is_symlink(link));
+    // The victim is the user 65534, of the team's group; the link's owner,
+    // user 1000, is another member. The picture the link leads to is the
+    // victim's.
+    const fs::path important = folder / "important.png";
+    WriteFile(important, "image de la victime");
+    ASSERT_EQ(chown(important.c_str(), runner::kNobody, runner::kNogroup), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    for (const mode_t mode : {01777, 01770, 03770})
+    {
+        SCOPED_TRACE(std::to_string(mode));
+        const fs::path shared = folder / ("partage" + std::to_string(mode));
+        fs::create_directory(shared);
+        ASSERT_EQ(chown(shared.c_str(), 0, runner::kNogroup), 0);
+        ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+        const fs::path link = shared / "image.png";
+        fs::create_symlink(important, link);
+        ASSERT_EQ(lchown(link.c_str(), 1000, runner::kNogroup), 0);
+        const Outcome outcome = Export({drawing, link}, AsOrdinaryUser());
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Le fichier " + link.string() +
+                                   " n'est pas enregistrable. Son chemin passe par un lien symbolique qu'un autre "
+                                   "utilisateur a placé dans un dossier partagé\u00a0; ce lien n'est pas suivi. "
+                                   "Enregistrez sous un autre nom, ou dans un dossier qui est à vous.\n");
+        EXPECT_EQ(ReadFile(important), "image de la victime");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
 }
 
 // The pictures that the README and the help book show are the program's own

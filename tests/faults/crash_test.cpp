@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1096,6 +1098,12 @@ TEST(ReadErrors, RefuseTheDrawing)
             EXPECT_TRUE(ending.ExitedWith(writer->cannotLoad))
                 << "the drawing is not refused: it " << ending.Describe();
             EXPECT_EQ(site.Entries(), entries) << "something was written";
+            if (writer == &kExport)
+            {
+                EXPECT_EQ(ending.err, "Le fichier " + site.Source().string() +
+                                          " n'a pas pu être lu en entier. Le disque a signalé une erreur de "
+                                          "lecture.\n");
+            }
         }
     }
 }
@@ -1148,6 +1156,209 @@ TEST(KeptCopy, AtAnyCallHoldsTheOldDrawingOrTheNewOne)
             << "the kept copy holds neither drawing: \"" << bytes.substr(0, 60) << '"';
     }
     EXPECT_GE(crashes, 4) << "too few calls were recorded to prove anything";
+}
+
+// The hidden temporary files in a folder.
+std::vector<std::string> TemporariesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".kavoru-", 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes a file look untouched for an hour.
+void Age(const fs::path& path)
+{
+    const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A process that holds a lock on a file, as a running Kavoru holds its
+// temporary file, until it is killed (or its alarm ends it).
+class LockHolder
+{
+public:
+    explicit LockHolder(const fs::path& path) : pid_(::fork())
+    {
+        if (pid_ == 0)
+        {
+            ::alarm(30);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        // Held once another open cannot take it.
+        for (int i = 0; i < 500; ++i)
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (held)
+                return;
+            ::usleep(10000);
+        }
+    }
+    ~LockHolder()
+    {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// A save killed mid-way leaves its hidden temporary file behind. The next
+// save into the folder removes the user's own once no running Kavoru holds
+// them and they have been left alone for a minute; it leaves one that a
+// running Kavoru holds, one just made, another user's, and a file of the
+// user's that merely looks like one.
+TEST(Leftovers, TemporariesOfAKilledSaveAreRemovedByTheNextSave)
+{
+    Site site("kavoru-restes");
+    std::vector<std::string> left;
+    for (int call = 1; call <= kMostCalls && left.empty(); ++call)
+    {
+        site.Prepare(kSave, Kind::Replaced);
+        RunWithShim(site.LaunchOf(kSave, Kind::Replaced, "kill:" + std::to_string(call) + ":9"));
+        left = TemporariesIn(site.Folder());
+    }
+    ASSERT_FALSE(left.empty()) << "no kill left a temporary file";
+    for (const std::string& name : left)
+        Age(site.Folder() / name);
+    std::vector<std::string> kept = {".kavoru-tenu000000", ".kavoru-neuf000000", ".kavoru-autre00000"};
+    for (const std::string& name : kept)
+        ASSERT_TRUE(WriteFile(site.Folder() / name, "restes"));
+    Age(site.Folder() / ".kavoru-tenu000000");
+    Age(site.Folder() / ".kavoru-autre00000");
+    if (runner::IsRoot())
+        ASSERT_EQ(::chown((site.Folder() / ".kavoru-autre00000").c_str(), 1000, 1000), 0);
+    else
+        kept.pop_back(); // needs root: another user's file; the runner's own would go
+    const fs::path lookalike = site.Folder() / "kavoru-pareil0000";
+    ASSERT_TRUE(WriteFile(lookalike, "à moi"));
+    Age(lookalike);
+    const LockHolder holder(site.Folder() / ".kavoru-tenu000000");
+
+    const Ending ending = RunWithShim(site.LaunchOf(kSave, Kind::Replaced, ""));
+    EXPECT_TRUE(ending.ExitedWith(0)) << "it " << ending.Describe();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(TemporariesIn(site.Folder()), kept);
+    EXPECT_EQ(ReadFile(lookalike), "à moi");
+}
+
+// A rewrite in place killed mid-way leaves its backup, marked as Kavoru's
+// for that file. The next export to that picture names it on standard
+// error, with what to do, but not while a running Kavoru holds it, and
+// never a backup that Kavoru did not make.
+TEST(Leftovers, ABackupLeftByAKilledRewriteIsNamedTheNextTime)
+{
+    Site site("kavoru-sauvegarde-laissee");
+    const fs::path target = site.Target(kExport);
+    const fs::path backup = target.string() + '~';
+    for (int call = 1; call <= kMostCalls && !fs::exists(backup); ++call)
+    {
+        site.Prepare(kExport, Kind::InPlace);
+        RunWithShim(site.LaunchOf(kExport, Kind::InPlace, "kill:" + std::to_string(call) + ":9"));
+    }
+    ASSERT_TRUE(fs::exists(backup)) << "no kill left a backup";
+    char mark[64];
+    if (::getxattr(backup.c_str(), "user.kavoru.sauvegarde", mark, sizeof mark) < 0)
+        GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+    const std::string notice = "Le fichier " + target.string() +
+                               " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " +
+                               backup.string() +
+                               ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour "
+                               "retrouver son ancien contenu, puis effacez-la.\n";
+    Ending ending = RunWithShim(site.LaunchOf(kExport, Kind::InPlace, ""));
+    EXPECT_TRUE(ending.ExitedWith(0)) << "it " << ending.Describe();
+    EXPECT_EQ(ending.err, notice);
+    {
+        const LockHolder holder(backup);
+        ending = RunWithShim(site.LaunchOf(kExport, Kind::InPlace, ""));
+        EXPECT_EQ(ending.err, "") << "a backup in use was named";
+    }
+    ASSERT_EQ(::removexattr(backup.c_str(), "user.kavoru.sauvegarde"), 0);
+    ending = RunWithShim(site.LaunchOf(kExport, Kind::InPlace, ""));
+    EXPECT_EQ(ending.err, "") << "a backup that Kavoru did not make was named";
+    EXPECT_TRUE(fs::exists(backup)) << "a backup left behind is the user's to remove";
+}
+
+// A refusal that has no reason of its own says what the system said, in
+// plain French: the errno of the failed call is kept to the message. The
+// export says it; each errno is injected into the rename that puts the
+// picture in place, or into the write to standard output. A backup refused
+// for a file-size limit says so, not that the disk is full.
+TEST(Refusals, SayWhatTheSystemSaid)
+{
+    Site site("kavoru-raison");
+    struct Case
+    {
+        const char* label;
+        Kind kind;
+        std::string plan;
+        bool limited; // a file-size limit below the old file's size, above the message's
+        std::string reason;
+    };
+    const std::string tooLarge = "Son contenu actuel n'a pu être mis de côté nulle part avant d'être réécrit\u00a0: "
+                                 "il n'est pas modifié. La copie dépasserait la taille de fichier permise. "
+                                 "Enregistrez sous un autre nom.";
+    const Case cases[] = {
+        {"a running program", Kind::Replaced, "rename:1:" + std::to_string(ETXTBSY), false,
+         "C'est un programme en cours d'exécution\u00a0: le système interdit de le modifier. "
+         "Enregistrez sous un autre nom."},
+        {"a mount point", Kind::Replaced, "rename:1:" + std::to_string(EBUSY), false,
+         "Le système le dit occupé (c'est peut-être un point de montage)\u00a0: il n'est pas modifié. "
+         "Enregistrez sous un autre nom."},
+        {"no memory", Kind::Replaced, "rename:1:" + std::to_string(ENOMEM), false,
+         "La mémoire manque. Fermez d'autres programmes, puis réessayez."},
+        {"a network disk gone", Kind::Replaced, "rename:1:" + std::to_string(ESTALE), false,
+         "Le disque réseau qui le contient ne répond plus. Vérifiez la connexion, puis réessayez."},
+        {"an errno without words of its own", Kind::Replaced, "rename:1:" + std::to_string(ENOLINK), false,
+         "Le système a refusé l'opération (erreur ENOLINK)."},
+        {"a backup past the file-size limit", Kind::InPlace, "", true, tooLarge},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        site.Prepare(kExport, c.kind);
+        const std::vector<std::string> entries = site.Entries();
+        const std::string before = ReadFile(site.Target(kExport));
+        Launch launch = site.LaunchOf(kExport, c.kind, c.plan);
+        if (c.limited)
+        {
+            ASSERT_GT(before.size(), 2048u);
+            launch.fileSize = 1024;
+        }
+        const Ending ending = RunWithShim(launch);
+        EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+        EXPECT_EQ(ending.err,
+                  "Le fichier " + site.Target(kExport).string() + " n'est pas enregistrable. " + c.reason + "\n");
+        EXPECT_EQ(ReadFile(site.Target(kExport)), before);
+        EXPECT_EQ(site.Entries(), entries);
+    }
+
+    // A reader of standard output that has gone, with SIGPIPE ignored.
+    site.Prepare(kExport, Kind::NewFile);
+    Launch launch = site.LaunchOf(kExport, Kind::NewFile, "write:1:" + std::to_string(EPIPE));
+    launch.arguments.back() = "-";
+    launch.arguments.insert(launch.arguments.begin() + 1, {"--format", "png"});
+    const Ending ending = RunWithShim(launch);
+    EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+    EXPECT_EQ(ending.err, "L'image n'a pas pu être écrite sur la sortie standard. Le programme qui recevait les "
+                          "données s'est arrêté avant la fin.\n");
 }
 
 } // namespace

@@ -17,14 +17,18 @@
 // kind, the file KAVORU_PLANT with mode 420 (0644; the mode is decimal) and a
 // line of its own, as another program making a file at a name that the
 // program found free.
+// KAVORU_FAIL="exchange:4:1" exchanges, just before the fourth open of any
+// kind, the files KAVORU_PLANT and KAVORU_SWAP (renameat2 with
+// RENAME_EXCHANGE), as another user swapping a file for a FIFO of theirs in a
+// loop would at that moment; the last number is unused.
 // KAVORU_TRACE=PATH appends one line per call to PATH, tab-separated: the
 // call, its file descriptor (or -1), its path, its second path, its flags and
 // its mode in octal, and its result. Every path is absolute: a name relative
 // to a folder's descriptor or to the working directory is joined to that
 // folder, and a call on a descriptor gives the path that the descriptor
-// leads to; an attribute's name is the second path of the call that sets or
-// removes it. The descriptor of an open is the one it gave; of another call
-// relative to a folder, the folder's.
+// leads to, as does an open of /proc/self/fd/N; an attribute's name is the
+// second path of the call that sets or removes it. The descriptor of an open
+// is the one it gave; of another call relative to a folder, the folder's.
 //
 // Calls are counted from the program's kavoru_fail_arm(), or from the start
 // when KAVORU_ARM_AT_START is set (for programs that know nothing of the
@@ -104,6 +108,21 @@ bool Plant()
     return made;
 }
 
+// Exchanges the two files named, through the real call, which counts for
+// nothing.
+bool Exchange()
+{
+    static const auto realRename = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const char* first = std::getenv("KAVORU_PLANT");
+    const char* second = std::getenv("KAVORU_SWAP");
+    if (first == nullptr || second == nullptr)
+        return false;
+    const int saved = errno;
+    const bool done = realRename(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) == 0;
+    errno = saved;
+    return done;
+}
+
 // True, with errno set, when this call is the one that must fail; sends the
 // signal first when the plan is a kill.
 bool ShouldFail(const char* call)
@@ -123,6 +142,12 @@ bool ShouldFail(const char* call)
     {
         if (std::strcmp(call, "rename") == 0 && ++plan.seen == plan.which)
             plan.injected = Plant();
+        return false;
+    }
+    if (Planned("exchange"))
+    {
+        if (std::strcmp(call, "open") == 0 && ++plan.seen == plan.which)
+            plan.injected = Exchange();
         return false;
     }
     if (!Planned(call) || ++plan.seen != plan.which)
@@ -174,6 +199,13 @@ void PathOfDescriptor(int fd, TracePath& path)
 // absolute path; "." or "" is the folder itself.
 void PathAt(int folder, const char* name, TracePath& path)
 {
+    // A file opened again through its descriptor is that descriptor's file.
+    const char self[] = "/proc/self/fd/";
+    if (name != nullptr && std::strncmp(name, self, sizeof self - 1) == 0)
+    {
+        PathOfDescriptor(std::atoi(name + sizeof self - 1), path);
+        return;
+    }
     if (name != nullptr && name[0] == '/')
     {
         Copy(path, name);

@@ -2,6 +2,7 @@
 // the toolkit's modal-dialog hook, on real files.
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -260,7 +261,7 @@ TEST_F(FileCommandsTest, SaveErrorsAreReportedAndTheOldFileStays)
         {Path("dossier.tri"), [] {}, [&] {
              struct stat info = {};
              return stat(Path("dossier.tri").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-         }, "C'est un dossier."},
+         }, "C'est un dossier. Choisissez un nom de fichier."},
     };
     mkdir(Path("dossier.tri").c_str(), 0755);
     for (const auto& c : cases)
@@ -288,11 +289,40 @@ TEST_F(FileCommandsTest, SavingOverAFileTheUserMayNotWriteIsRefused)
     std::optional<AsOrdinaryUser> user;
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path, wxID_OK, [&] { user.emplace(); }),
                   ExpectFileError(wxString::FromUTF8("Le fichier " + path +
-                                                     " n'est pas enregistrable. Vous n'avez pas le droit de le modifier.")));
+                                                     " n'est pas enregistrable. Vous n'avez pas le droit de le modifier. "
+                                                     "Enregistrez sous un autre nom, ou dans un dossier qui est à vous.")));
     user.reset();
     EXPECT_EQ(ReadFile(path), kTwoTriangles);
     EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = lecture-seule.tri").c_str()), 0)
         << "no temporary file is left behind";
+}
+
+// A backup that a save cut short left behind, marked as Kavoru's for the
+// file, is named each time the file is opened or saved, and left to the user.
+TEST_F(FileCommandsTest, ABackupLeftBehindIsNamedWhenTheFileIsOpenedOrSaved)
+{
+    const std::string path = Path("laisse.tri");
+    const std::string backup = path + "~";
+    WriteFile(path, kTwoTriangles);
+    WriteFile(backup, kTwoTriangles);
+    // A second name: the file is rewritten in place, as the one whose
+    // rewrite left the backup was, and stays the same file.
+    ASSERT_EQ(link(path.c_str(), Path("autre.tri").c_str()), 0);
+    struct stat status = {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    const std::string mark = std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino);
+    if (setxattr(backup.c_str(), "user.kavoru.sauvegarde", mark.data(), mark.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    const wxString notice = wxString::FromUTF8(
+        "Le fichier " + path + " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " + backup +
+        ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour retrouver son ancien "
+        "contenu, puis effacez-la.");
+    wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(path),
+                  ExpectFileError(notice, wxString::FromUTF8("Sauvegarde laissée"), wxICON_INFORMATION));
+    EXPECT_EQ(frame->GetNumTri(), 2);
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path),
+                  ExpectFileError(notice, wxString::FromUTF8("Sauvegarde laissée"), wxICON_INFORMATION));
+    EXPECT_EQ(ReadFile(backup), kTwoTriangles) << "a backup left behind is the user's to remove";
 }
 
 TEST_F(FileCommandsTest, NewEmptiesTheSceneAndKeepsTheCurrentValues)

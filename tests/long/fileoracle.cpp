@@ -176,7 +176,7 @@ void FileOracle::Resolve()
         }
         return;
     case Expectation::SaveRefused:
-        if (e.errorShown != error(" n'est pas enregistrable. C'est un dossier."))
+        if (e.errorShown != error(" n'est pas enregistrable. C'est un dossier. Choisissez un nom de fichier."))
             run.Fail("saving onto a folder: error box \"" + e.errorShown + "\"");
         return;
     case Expectation::Opened:

@@ -187,24 +187,30 @@ private:
     std::function<void(TrianglesDialog&)> actions;
 };
 
-// An error box with the caption and style of the file commands' messages.
+// An error box with the caption and style of the file commands' messages,
+// or, with its title and icon, their notice of a backup left behind.
 class ExpectFileError : public wxExpectModalBase<wxMessageDialog, ExpectFileError>
 {
 public:
-    explicit ExpectFileError(const wxString& text) : text(text) {}
+    explicit ExpectFileError(const wxString& text, const wxString& title = "Erreur", long icon = wxICON_ERROR)
+        : text(text), title(title), icon(icon)
+    {
+    }
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override
     {
         EXPECT_EQ(dialog->GetMessage(), text);
-        EXPECT_EQ(dialog->GetTitle(), "Erreur");
+        EXPECT_EQ(dialog->GetTitle(), title);
         EXPECT_EQ(dialog->GetParent(), wxTheApp->GetTopWindow());
         const long style = dialog->GetMessageDialogStyle();
-        EXPECT_TRUE((style & wxICON_ERROR) && (style & wxOK) && (style & wxCENTRE));
+        EXPECT_TRUE((style & icon) && (style & wxOK) && (style & wxCENTRE));
         return wxID_OK;
     }
 
     wxString text;
+    wxString title;
+    long icon;
 };
 
 // Chooses a path in a file dialog, as the user would, and answers with id.

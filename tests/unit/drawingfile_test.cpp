@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "drawingprinter.h"
+#include "fifowaiter.h"
 #include "runner.h"
 #include "safefile/safefile.h"
 #include "scratchfolder.h"
@@ -698,6 +699,8 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
     fs::create_symlink("boucle_a.tri", dir_ / "boucle_b.tri");
     fs::create_symlink("dossier.tri", dir_ / "vers_dossier.tri");
     fs::create_symlink("ancien.tri/x.tri", dir_ / "sous_fichier.tri");
+    fs::create_symlink("nouveau/.", dir_ / "vers_nouveau_point.tri");
+    fs::create_symlink("dossier.tri/", dir_ / "vers_dossier_barre.tri");
 
     Drawing tooMany = TenTriangles();
     tooMany.triangles.push_back(tooMany.triangles.front());
@@ -712,7 +715,12 @@ TEST_F(DrawingFileOnDisk, SaveFailuresLeaveEverythingAsItWas)
         {"parent path is a regular file", PathOf("ancien.tri/nouveau.tri"), Prefilled(), Problem::NotAFolder},
         {"missing folder", PathOf("absent/nouveau.tri"), Prefilled(), Problem::FolderMissing},
         {"folder as the target", PathOf("dossier.tri"), Prefilled(), Problem::IsFolder},
-        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled(), Problem::IsFolder},
+        {"folder as the target, with a slash", PathOf("dossier.tri") + "/", Prefilled(), Problem::FolderName},
+        {"a name ending in /.", PathOf("nouveau") + "/.", Prefilled(), Problem::FolderName},
+        {"a name ending in /..", PathOf("nouveau") + "/..", Prefilled(), Problem::FolderName},
+        {"a folder's name ending in /.", PathOf("dossier.tri") + "/.", Prefilled(), Problem::FolderName},
+        {"a link whose words name a folder", PathOf("vers_nouveau_point.tri"), Prefilled(), Problem::IsFolder},
+        {"a link ending in a slash", PathOf("vers_dossier_barre.tri"), Prefilled(), Problem::IsFolder},
         {"link to a folder", PathOf("vers_dossier.tri"), Prefilled(), Problem::IsFolder},
         {"loop of links", PathOf("boucle_a.tri"), Prefilled(), Problem::TooManyLinks},
         {"link through a regular file", PathOf("sous_fichier.tri"), Prefilled(), Problem::NotAFolder},
@@ -773,7 +781,7 @@ int LoadInChild(const std::string& path, Drawing& drawing, drawingfile::LoadDeta
         if (asNobody && !runner::BecomeOrdinaryUser())
             return 102;
         const int result = static_cast<int>(drawingfile::Load(path, drawing, &details));
-        const std::string text = std::to_string(static_cast<int>(details.problem)) + ' ' +
+        const std::string text = std::to_string(static_cast<int>(details.problem.GetProblem())) + ' ' +
                                  std::to_string(details.file.device) + ' ' + std::to_string(details.file.inode) +
                                  '\n' + ToText(drawing);
         const bool sent = ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -848,7 +856,7 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
         drawingfile::LoadDetails details;
         EXPECT_EQ(LoadInChild(c.path, read, details, c.asNobody), static_cast<int>(c.expected))
             << "-1: it waited until the alarm";
-        EXPECT_EQ(details.problem, c.problem);
+        EXPECT_EQ(details.problem.GetProblem(), c.problem);
         EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
         // The file read is known by its identity, so that a picture is never
         // written over it.
@@ -857,6 +865,22 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
             EXPECT_TRUE(details.file == IdOf(PathOf("bon.tri")));
         }
     }
+}
+
+// A FIFO is looked at through a descriptor that opens nothing: a writer that
+// waits on it for a reader still waits after Load. Opening it to read, even
+// at once closed, would wake the writer.
+TEST_F(DrawingFileOnDisk, LoadLooksAtAFifoWithoutOpeningIt)
+{
+    const std::string fifo = PathOf("tube.tri");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    FifoWaiter writer(fifo, O_WRONLY);
+    ASSERT_TRUE(writer.Started());
+    Drawing read = Prefilled();
+    drawingfile::LoadDetails details;
+    EXPECT_EQ(LoadInChild(fifo, read, details), static_cast<int>(LoadResult::CannotOpen));
+    EXPECT_EQ(details.problem.GetProblem(), Problem::SpecialFile);
+    EXPECT_FALSE(writer.Woke()) << "Load opened the FIFO";
 }
 
 // Bytes that this process has read from files so far, as the kernel counts

@@ -72,6 +72,31 @@ TEST(FileMessages, OnlyAMissingFileIsSaidToBeNowhere)
 
 TEST(FileMessages, ReasonsTellWhatTheUserCanDo)
 {
+    // A file that cannot be saved where it is: where to save it instead, on a
+    // save only; an open has nothing to save elsewhere.
+    const std::string elsewhere = " Enregistrez sous un autre nom, ou dans un dossier qui est à vous.";
+    const std::string planted = "Son chemin passe par un lien symbolique qu'un autre utilisateur a placé dans un "
+                                "dossier partagé\u00a0; ce lien n'est pas suivi.";
+    EXPECT_EQ(filemessages::SaveRefusal("/tmp/x.tri", Problem::PlantedLink),
+              "Le fichier /tmp/x.tri n'est pas enregistrable. " + planted + elsewhere);
+    EXPECT_EQ(filemessages::OpenRefusal("/tmp/x.tri", Problem::PlantedLink),
+              "Le fichier /tmp/x.tri ne peut pas être ouvert. " + planted);
+    EXPECT_EQ(filemessages::SaveRefusal("/tmp/x.tri", Problem::OtherUsersFile),
+              "Le fichier /tmp/x.tri n'est pas enregistrable. Il appartient à un autre utilisateur, dans un dossier "
+              "partagé\u00a0: il n'est pas modifié." + elsewhere);
+    // The read error keeps its own first sentence.
+    EXPECT_EQ(filemessages::OpenRefusal("/tmp/x.tri", Problem::ReadError),
+              "Le fichier /tmp/x.tri n'a pas pu être lu en entier. Le disque a signalé une erreur de lecture.");
+    // What stopped a backup decides what to do about it.
+    EXPECT_NE(filemessages::Reason({Problem::NoBackup, EFBIG}).find("La copie dépasserait la taille de fichier "
+                                                                    "permise."),
+              std::string::npos);
+    EXPECT_NE(filemessages::Reason({Problem::NoBackup, ENOSPC}).find("Libérez de la place"), std::string::npos);
+    // Problem::Other is what the system said; without an errno, nothing.
+    EXPECT_EQ(filemessages::Reason({Problem::Other, EPIPE}),
+              "Le programme qui recevait les données s'est arrêté avant la fin.");
+    EXPECT_EQ(filemessages::Reason({Problem::Other, 0}), "");
+
     EXPECT_EQ(filemessages::SaveRefusal("/media/clé/dessin.tri", Problem::DiskFull),
               "Le fichier /media/clé/dessin.tri n'est pas enregistrable. Le disque est plein. Libérez de la place "
               "ou choisissez un autre disque.");

@@ -178,6 +178,8 @@ struct ChildSetup
     std::vector<std::string> environment{};
     // The group that the user 65534 takes under root.
     gid_t group = kNogroup;
+    // Load the path instead of saving over it.
+    bool load = false;
 };
 
 // Exit statuses of the save helper, and of a forked child that saved.
@@ -197,6 +199,16 @@ int RefusedWith(Problem problem)
 int StatusOf(const safefile::Result& result)
 {
     return result ? kSaved : RefusedWith(result.GetProblem());
+}
+
+// A Load's outcome in the same terms: kSaved when it read a drawing.
+int StatusOfLoad(const fs::path& path)
+{
+    Drawing drawing;
+    drawingfile::LoadDetails details;
+    if (drawingfile::Load(path.string(), drawing, &details) == drawingfile::LoadResult::Ok)
+        return kSaved;
+    return details.problem == Problem::NoProblem ? kRefused : RefusedWith(details.problem.GetProblem());
 }
 
 // Runs Save in a forked child, so that the user, the limits and the
@@ -230,6 +242,8 @@ int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& 
         if (setup.asNobody && runner::IsRoot() &&
             (::setgroups(0, nullptr) != 0 || ::setgid(setup.group) != 0 || ::setuid(kNobody) != 0))
             ::_exit(kCannotBecomeNobody);
+        if (setup.load)
+            ::_exit(StatusOfLoad(path));
         ::_exit(StatusOf(drawingfile::Save(path.string(), drawing)));
     }
     int status = 0;
@@ -565,9 +579,12 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
         std::vector<std::string> linkedNames; // the target first; empty: a new file
         std::vector<std::string> mustFail;    // calls whose failure Save must report
     };
+    // A file system without RENAME_NOREPLACE answers EINVAL: a new file and a
+    // backup are then put in place by a hard link, and the save goes on; the
+    // plain rename over an old file has no such way round.
     const Case cases[] = {
         {"a new file", {}, {"write", "fsync", "close", "rename"}},
-        {"a file of one name, replaced", {"dessin.tri"}, {"write", "fsync", "close", "rename"}},
+        {"a file of one name, replaced", {"dessin.tri"}, {"write", "fsync", "close", "rename", "rename EINVAL"}},
         // The backup must be on disk first: failing to rename it into place
         // refuses the save.
         {"a hard-linked file, rewritten in place", {"dessin.tri", "autre.tri"},
@@ -575,9 +592,12 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
     };
     const struct
     {
+        const char* label;
         const char* call;
         int error;
-    } calls[] = {{"write", ENOSPC}, {"fsync", EIO}, {"close", EIO}, {"rename", EIO}, {"ftruncate", EIO}, {"pread", EIO}};
+    } calls[] = {{"write", "write", ENOSPC},       {"fsync", "fsync", EIO},        {"close", "close", EIO},
+                 {"rename", "rename", EIO},       {"rename EINVAL", "rename", EINVAL},
+                 {"ftruncate", "ftruncate", EIO}, {"pread", "pread", EIO}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
@@ -585,7 +605,7 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
         const fs::path target = folder / (c.linkedNames.empty() ? "nouveau.tri" : c.linkedNames.front());
         for (const auto& call : calls)
         {
-            SCOPED_TRACE(call.call);
+            SCOPED_TRACE(call.label);
             bool reported = false;
             for (int which = 1; which <= 50; ++which)
             {
@@ -628,7 +648,7 @@ TEST_F(SafeSave, AFailedCallNeverCostsTheOldFile)
                     EXPECT_EQ(Entries(folder).size(), std::max<std::size_t>(c.linkedNames.size(), 1));
                 }
             }
-            const bool mustFail = std::find(c.mustFail.begin(), c.mustFail.end(), call.call) != c.mustFail.end();
+            const bool mustFail = std::find(c.mustFail.begin(), c.mustFail.end(), call.label) != c.mustFail.end();
             EXPECT_EQ(reported, mustFail) << "a failure of this call is reported";
         }
     }
@@ -683,8 +703,10 @@ namespace
 {
 
 // The kernel's rule against links planted in shared folders such as /tmp,
-// kept whatever the machine's setting: in a sticky, world-writable folder, a
-// link is followed only when its owner is the user or the folder's owner.
+// kept whatever the machine's setting: in a sticky folder that others may
+// write, world or group (a team's folder, which the kernel's rule leaves
+// out), a link is followed only when its owner is the user or the folder's
+// owner. Reading through it is refused as saving is.
 TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
 {
     SKIP_UNLESS_ROOT("the links must belong to another user");
@@ -698,6 +720,8 @@ TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
     };
     const Case cases[] = {
         {"another user's link in a sticky shared folder", 01777, 0, kOtherUser, false},
+        {"another user's link in a team's folder, sticky and group-writable", 01770, 0, kOtherUser, false},
+        {"another user's link in a team's folder, setgid too", 03770, 0, kOtherUser, false},
         {"the user's own link there", 01777, 0, 0, true},
         {"the folder owner's link", 01777, kOtherUser, kOtherUser, true},
         {"another user's link in a shared folder without the sticky bit", 0777, 0, kOtherUser, true},
@@ -717,6 +741,7 @@ TEST_F(SafeSave, LinksPlantedByAnotherUserInASharedFolderAreNotFollowed)
         ASSERT_EQ(::chown(PathOf(folder).c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(PathOf(folder).c_str(), c.folderMode), 0);
 
+        EXPECT_EQ(StatusOfLoad(link), c.followed ? kSaved : RefusedWith(Problem::PlantedLink)) << "read";
         EXPECT_EQ(StatusOf(drawingfile::Save(link.string(), Sample())),
                   c.followed ? kSaved : RefusedWith(Problem::PlantedLink));
         EXPECT_EQ(ReadFile(important), c.followed ? TextOf(Sample()) : kOld);
@@ -801,6 +826,98 @@ TEST_F(SafeSave, SpecialFilesAreRefusedWithoutBeingOpened)
     EXPECT_TRUE(S_ISCHR(deviceAfter.st_mode) && deviceAfter.st_rdev == deviceBefore.st_rdev &&
                 deviceAfter.st_ino == deviceBefore.st_ino)
         << device << " is no longer the device it was";
+}
+
+// The file checked is the file rewritten, opened again through the descriptor
+// that looked at it: when another user exchanges it for a FIFO of theirs
+// just before any open of an in-place rewrite, the FIFO is never opened, and
+// the file holds its old bytes or its new ones.
+TEST_F(SafeSave, AFileExchangedForAFifoDuringARewriteIsNeverOpened)
+{
+    const std::string source = PathOf("source.tri").string();
+    ASSERT_TRUE(drawingfile::Save(source, Sample()));
+    const std::string saved = ReadFile(source);
+    const fs::path folder = PathOf("cas");
+    const fs::path target = folder / "dessin.tri";
+    const fs::path fifo = folder / "tube";
+    ASSERT_EQ(::setenv("KAVORU_PLANT", target.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("KAVORU_SWAP", fifo.c_str(), 1), 0);
+    int exchanged = 0;
+    for (int which = 1; which <= 40; ++which)
+    {
+        SCOPED_TRACE("before open number " + std::to_string(which));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // A second name: the file is rewritten in place.
+        WriteFile(target, kOld);
+        fs::create_hard_link(target, folder / "autre.tri");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0) << std::strerror(errno);
+        // poll reports the FIFO hung up once a writer has come and gone.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+
+        const int status = SaveWithInjectedFailure(source, target, "exchange:" + std::to_string(which) + ":1");
+        pollfd watch{reader, POLLIN, 0};
+        EXPECT_EQ(::poll(&watch, 1, 0), 0) << "the FIFO was opened";
+        ::close(reader);
+        ASSERT_TRUE(status >= 0 && status <= 3) << "the save helper failed: status " << status;
+        const std::string now = ReadFile(folder / "autre.tri");
+        EXPECT_TRUE(now == kOld || now == saved) << now;
+        if ((status & 2) == 0)
+            break; // the save made fewer opens
+        exchanged += (status & 1) == kSaved && fs::is_fifo(target) && now == saved;
+    }
+    ::unsetenv("KAVORU_PLANT");
+    ::unsetenv("KAVORU_SWAP");
+    EXPECT_GT(exchanged, 0) << "no save went through with the file exchanged: the test proves nothing";
+}
+
+// The setgid bit is kept, as the other mode bits are, but where the one who
+// saves is outside the file's group: a new file could not take the bit (the
+// kernel drops it from their fchmod), so the file is rewritten in place, and
+// their write clears it by the kernel's rule (since Linux 6.2 even without
+// group execution), which only the owner could undo, and the owner outside
+// the group may not. A new file that lost the bit is never put in place.
+TEST_F(SafeSave, TheSetgidBitIsKeptButWhereTheKernelClearsIt)
+{
+    SKIP_UNLESS_ROOT("the file's group must be one that its owner is not in");
+    struct Case
+    {
+        const char* label;
+        mode_t mode;
+        gid_t saverGroup;
+        std::vector<mode_t> after; // one of these, as the kernel decides
+    };
+    const Case cases[] = {
+        {"the owner in the file's group", 02775, kOtherGroup, {02775}},
+        {"the owner outside the file's group", 02664, kNogroup, {02664, 0664}},
+        {"the owner outside the group, which may execute it", 02774, kNogroup, {0774}},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // New files of a setgid folder take its group, so that a new file
+        // could be given the old one's group without chown.
+        const std::string folderName = "sgid" + std::to_string(++number);
+        Folder(PathOf(folderName), 0, kOtherGroup, 02777);
+        Put(folderName + "/dessin.tri", kNobody, kOtherGroup, c.mode);
+        const fs::path target = PathOf(folderName + "/dessin.tri");
+        const FileState before = StateOf(target);
+
+        EXPECT_EQ(SaveInChild(target, Sample(), {true, RLIM_INFINITY, {}, c.saverGroup}), kSaved);
+        const FileState after = StateOf(target);
+        EXPECT_EQ(after.contents, TextOf(Sample()));
+        EXPECT_NE(std::find(c.after.begin(), c.after.end(), after.mode), c.after.end())
+            << "mode 0" << std::oct << after.mode;
+        EXPECT_EQ(after.gid, before.gid);
+        if (c.saverGroup != before.gid)
+        {
+            EXPECT_EQ(after.inode, before.inode) << "a new file that could not take the setgid bit took the old "
+                                                    "one's place: the final check of the mode is missing";
+        }
+        EXPECT_EQ(Entries(PathOf(folderName)), std::vector<std::string>{"dessin.tri"});
+    }
 }
 
 // A file rewritten in place has its old bytes in a backup while it is
@@ -931,6 +1048,56 @@ TEST_F(SafeSave, AFileInAClosedFolderIsBackedUpInTheUsersStateFolderOrNotRewritt
     }
 }
 
+// The state folder is walked as any path is, and must be the user's alone:
+// through a link that another user planted in a shared folder, or where
+// $XDG_STATE_HOME/kavoru is another user's or others may read it, no backup
+// is made there, nothing is made where the link leads, and the file is not
+// rewritten.
+TEST_F(SafeSave, TheStateFolderMustBeTheUsersAlone)
+{
+    SKIP_UNLESS_ROOT("the link and the folders belong to another user");
+    struct Case
+    {
+        const char* label;
+        const char* stateHome; // below the case's folder
+        uid_t linkOwner;       // of "partage/etat", which leads to "cible"
+        uid_t stateOwner;      // of "cible/kavoru", made beforehand when not 0
+        mode_t stateMode;
+    };
+    const Case cases[] = {
+        {"a link planted by another user in a shared folder", "partage/etat", kOtherUser, 0, 0},
+        {"a state folder of another user", "cible", kNobody, kOtherUser, 0700},
+        {"a state folder that others may read", "cible", kNobody, kNobody, 0755},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const fs::path root = PathOf("etat" + std::to_string(++number));
+        // The user's own folder, which the link leads to ("~/.ssh").
+        Folder(root / "cible", kNobody, kNogroup, 0700);
+        if (c.stateOwner != 0)
+            Folder(root / "cible/kavoru", c.stateOwner, c.stateOwner == kNobody ? kNogroup : kOtherGroup, c.stateMode);
+        Folder(root / "partage", 0, 0, 01777);
+        fs::create_symlink(root / "cible", root / "partage/etat");
+        ASSERT_EQ(::lchown((root / "partage/etat").c_str(), c.linkOwner, c.linkOwner), 0);
+        // A file in a folder that takes no new file: its backup goes to the
+        // state folder.
+        Folder(root / "ferme", kNobody, kNogroup);
+        Put((root / "ferme/dessin.tri").lexically_relative(dir_).string(), kNobody, kNogroup, 0644);
+        ASSERT_EQ(::chmod((root / "ferme").c_str(), 0555), 0);
+        const fs::path target = root / "ferme/dessin.tri";
+        const FileState before = StateOf(target);
+        const auto entries = Entries(root / "cible");
+        ChildSetup setup{true};
+        setup.environment = {"XDG_STATE_HOME=" + (root / c.stateHome).string()};
+
+        EXPECT_EQ(SaveInChild(target, Sample(), setup), RefusedWith(Problem::BackupFolderNotPrivate));
+        EXPECT_EQ(StateOf(target), before);
+        EXPECT_EQ(Entries(root / "cible"), entries) << "something was made in the state folder or where the link leads";
+    }
+}
+
 // A new file gets what any new file of its folder gets from a program that
 // creates it with mode 0666: the umask's mode, or the folder's default ACL.
 TEST_F(SafeSave, ANewFileGetsTheModeOfTheUmaskOrTheFoldersDefaultAcl)
@@ -979,6 +1146,15 @@ int SaveAs(Saver saver, const fs::path& path, const Drawing& drawing, gid_t grou
     return SaveInChild(path, drawing, {true, RLIM_INFINITY, {}, group});
 }
 
+// Reads rather than writes, as the same user: a read walks the path as a
+// save does, and refuses what it refuses.
+int LoadAs(Saver saver, const fs::path& path, gid_t group = kNogroup)
+{
+    if (saver == Saver::Runner)
+        return StatusOfLoad(path);
+    return SaveInChild(path, {}, {true, RLIM_INFINITY, {}, group, true});
+}
+
 // The kernel's rule against files planted in shared folders
 // (protected_regular=2), kept whatever the machine's setting, and for root
 // too as the kernel does: in a sticky folder that others may write, world or
@@ -994,20 +1170,25 @@ TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAlone)
         mode_t folderMode;
         uid_t folderOwner;
         gid_t folderGroup;
-        uid_t fileOwner; // the file's group is the same number
+        uid_t fileOwner;
+        gid_t fileGroup;
         Saver saver;
         bool saved;
     };
     const Case cases[] = {
-        {"world-writable", 01777, 0, 0, kOtherUser, Saver::Nobody, false},
-        {"world-writable, saved by root", 01777, 0, 0, kOtherUser, Saver::Runner, false},
-        {"group-writable", 01770, 0, kNogroup, kOtherUser, Saver::Nobody, false},
-        {"group-writable, saved by root", 01770, 0, kNogroup, kOtherUser, Saver::Runner, false},
-        {"root's file in another user's shared folder", 01777, kOtherUser, kOtherGroup, 0, Saver::Nobody, false},
-        {"the user's own file", 01777, 0, 0, kNobody, Saver::Nobody, true},
-        {"the folder owner's file", 01777, kOtherUser, kOtherGroup, kOtherUser, Saver::Nobody, true},
-        {"a sticky folder that others may not write", 01755, 0, 0, kOtherUser, Saver::Nobody, true},
-        {"a world-writable folder that is not sticky", 0777, 0, 0, kOtherUser, Saver::Nobody, true},
+        {"world-writable", 01777, 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, false},
+        {"world-writable, saved by root", 01777, 0, 0, kOtherUser, kOtherGroup, Saver::Runner, false},
+        {"group-writable", 01770, 0, kNogroup, kOtherUser, kOtherGroup, Saver::Nobody, false},
+        {"group-writable, saved by root", 01770, 0, kNogroup, kOtherUser, kOtherGroup, Saver::Runner, false},
+        {"root's file in another user's shared folder", 01777, kOtherUser, kOtherGroup, 0, 0, Saver::Nobody, false},
+        {"the user's own file", 01777, 0, 0, kNobody, kNogroup, Saver::Nobody, true},
+        {"the folder owner's file", 01777, kOtherUser, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody, true},
+        {"a sticky folder that others may not write", 01755, 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, true},
+        {"a world-writable folder that is not sticky", 0777, 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, true},
+        // The owner decides, never the group: another user's file of the
+        // saver's own group, and the saver's own file of another group.
+        {"another user's file of the user's group", 01777, 0, 0, kOtherUser, kNogroup, Saver::Nobody, false},
+        {"the user's own file of another group", 01777, 0, 0, kNobody, kOtherGroup, Saver::Nobody, true},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -1015,7 +1196,7 @@ TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAlone)
         SCOPED_TRACE(c.label);
         const std::string folderName = "x" + std::to_string(++number);
         Folder(PathOf(folderName), c.folderOwner, c.folderGroup);
-        Put(folderName + "/plan.png", c.fileOwner, c.fileOwner, 0666);
+        Put(folderName + "/plan.png", c.fileOwner, c.fileGroup, 0666);
         ASSERT_EQ(::chmod(PathOf(folderName).c_str(), c.folderMode), 0);
         const fs::path target = PathOf(folderName + "/plan.png");
         const FileState before = StateOf(target);
@@ -1078,9 +1259,10 @@ TEST_F(SafeSave, AFileWithOtherNamesInASharedFolderIsLeftAlone)
 }
 
 // The kernel's rule against planted links holds at every folder of the path,
-// not only at its last name: in a sticky, world-writable folder a link to a
-// folder is followed only when the user or the folder's owner made it. The
-// owners are compared, never the groups.
+// not only at its last name, for reading as for saving: in a sticky folder
+// that others may write, world or group, a link to a folder is followed only
+// when the user or the folder's owner made it. The owners are compared,
+// never the groups.
 TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
 {
     SKIP_UNLESS_ROOT("the links and folders belong to other users");
@@ -1094,6 +1276,7 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
         Saver saver;
         gid_t saverGroup;
         bool followed;
+        mode_t folderMode = 01777;
     };
     const Case cases[] = {
         {"another user's link", 0, 0, kOtherUser, kOtherGroup, Saver::Nobody, kNogroup, false},
@@ -1104,6 +1287,14 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
         // tells that someone else made it.
         {"another user's link of the folder's and the user's group", 0, kOtherGroup, kOtherUser, kOtherGroup,
          Saver::Nobody, kOtherGroup, false},
+        // A team's folder: the group may write it, the others may not even
+        // enter it; a member planted the link.
+        {"a team member's link in the team's folder", 0, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody,
+         kOtherGroup, false, 01770},
+        {"a team member's link in the team's setgid folder", 0, kOtherGroup, kOtherUser, kOtherGroup, Saver::Nobody,
+         kOtherGroup, false, 03770},
+        {"the user's own link in the team's folder", 0, kOtherGroup, kNobody, kOtherGroup, Saver::Nobody, kOtherGroup,
+         true, 01770},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -1113,12 +1304,15 @@ TEST_F(SafeSave, LinksPlantedInTheFoldersOfThePathAreNotFollowed)
         const fs::path shared = PathOf("partage" + n);
         const fs::path victim = PathOf("victime" + n);
         Folder(victim, 0, 0, 0777);
-        Folder(shared, c.folderOwner, c.folderGroup, 01777);
+        Folder(shared, c.folderOwner, c.folderGroup, c.folderMode);
         fs::create_symlink(victim, shared / "d");
         ASSERT_EQ(::lchown((shared / "d").c_str(), c.linkOwner, c.linkGroup), 0) << std::strerror(errno);
 
         const int status = SaveAs(c.saver, shared / "d/x.png", Sample(), c.saverGroup);
         ASSERT_NE(status, kCannotBecomeNobody) << "root could not become the user 65534";
+        EXPECT_EQ(LoadAs(c.saver, shared / "d/x.png", c.saverGroup),
+                  c.followed ? kSaved : RefusedWith(Problem::PlantedLink))
+            << "read";
         if (c.followed)
         {
             EXPECT_EQ(status, kSaved);
