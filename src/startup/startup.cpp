@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "drafts/drafts.h"
+#include "drawingfile/drawingfile.h"
 #include "platform/datafolder.h"
 #include "platform/desktopidentity.h"
 #include "platform/french.h"
@@ -72,6 +73,14 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
     }
     if (!refusal.empty())
         frame->AfterFirstFrame([frame, refusal] { frame->ShowFileError(refusal); });
+    else if (!options.drawing.empty())
+    {
+        // Looked for once the window shows, which it does not wait for.
+        const std::string path = options.drawing;
+        frame->AfterFirstFrame([frame, path] {
+            frame->TellLeftBackups(path, wxString::FromUTF8(drawingfile::TextAsUtf8(path)));
+        });
+    }
     if (options.show)
         frame->Show(true);
     return frame;

@@ -2,6 +2,8 @@
 // them, and the shell's own commands.
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -551,5 +553,34 @@ TEST(StartupDrawing, ADrawingNamedAtStartIsInTheFirstFrame)
     const wxSize size = frame->GetCanvas()->GetClientSize();
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, size.x / 2, size.y / 2), wxColour(220, 30, 30)));
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, 5, 5), wxColour(20, 120, 60)));
+    DestroyAndWait(frame);
+}
+
+// A backup that a save of the drawing cut short left behind is named once
+// the window shows, as when the drawing is opened later.
+TEST(StartupDrawing, ABackupLeftBehindIsNamedOnceTheWindowShows)
+{
+    const ScratchFolder folder;
+    const std::string path = (folder / "dessin.tri").string();
+    const std::string backup = path + "~";
+    WriteFile(path, "0\n20 120 60 \n\n");
+    WriteFile(backup, "0\n20 120 60 \n\n");
+    struct stat status = {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    const std::string mark = std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino);
+    if (setxattr(backup.c_str(), "user.kavoru.sauvegarde", mark.data(), mark.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    StartOptions options;
+    options.drawing = path;
+    options.show = false;
+    wxString error;
+    CMainFrame* frame = StartKavoru(options, error);
+    ASSERT_NE(frame, nullptr) << error;
+    const wxString notice = wxString::FromUTF8(
+        "Le fichier " + path + " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " + backup +
+        ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour retrouver son ancien "
+        "contenu, puis effacez-la.");
+    wxTEST_DIALOG(ShowMainFrame(frame),
+                  ExpectFileError(notice, wxString::FromUTF8("Sauvegarde laissée"), wxICON_INFORMATION));
     DestroyAndWait(frame);
 }
