@@ -268,20 +268,22 @@ void TriangleEdit::PickAt(const wxPoint& scene)
         return;
     }
     Start(taken, Source::Keys);
+    lastPicked = taken.index;
     Tell("Pris");
 }
 
 void TriangleEdit::PickNext()
 {
-    const int count = Frame().GetNumTri();
-    const int next = Picked() ? (grip.index + 1) % std::max(count, 1) : 0;
     PutDown();
+    const int count = Frame().GetNumTri();
+    const int next = lastPicked + 1 < count ? lastPicked + 1 : 0;
     if (count == 0)
     {
         SetAccessibleDescription(canvas, "Aucun triangle.");
         return;
     }
     Start({next, 0}, Source::Keys);
+    lastPicked = next;
     Tell("Pris");
 }
 

@@ -88,6 +88,8 @@ private:
     Grip grip;
     // The triangle as it was picked, for its slot may hold another later.
     const Triangle* triangle = nullptr;
+    // The keyboard's last pick, which the next triangle follows.
+    int lastPicked = -1;
     Corners original{};
     // Mouse: where the press was, and whether the pointer has left it.
     wxPoint pressPixel;
