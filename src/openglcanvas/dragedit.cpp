@@ -100,7 +100,7 @@ TriangleEdit::Grip TriangleEdit::GripAt(const wxPoint& pixel) const
 
 Triangle* TriangleEdit::Picked()
 {
-    if (source == Source::None)
+    if (source == Source::Idle)
         return nullptr;
     const CMainFrame& frame = Frame();
     Triangle* const now = grip.index < frame.GetNumTri() ? frame.GetTriangle(grip.index) : nullptr;
@@ -122,7 +122,7 @@ void TriangleEdit::Forget()
 {
     if (source == Source::Mouse && canvas.HasCapture())
         canvas.ReleaseMouse();
-    source = Source::None;
+    source = Source::Idle;
     triangle = nullptr;
     moved = false;
 }

@@ -60,7 +60,7 @@ public:
 private:
     enum class Source
     {
-        None,
+        Idle,
         Mouse,
         Keys
     };
@@ -84,7 +84,7 @@ private:
     void NextPart();
 
     OpenGLCanvas& canvas;
-    Source source = Source::None;
+    Source source = Source::Idle;
     Grip grip;
     // The triangle as it was picked, for its slot may hold another later.
     const Triangle* triangle = nullptr;
