@@ -55,6 +55,12 @@ protected:
         ASSERT_TRUE(Settle());
     }
 
+    void TearDown() override
+    {
+        ReleaseLeftButton();
+        MainFrameTest::TearDown();
+    }
+
     OpenGLCanvas& Canvas() { return *frame->GetCanvas(); }
 
     void PointerAt(const wxPoint& scene)

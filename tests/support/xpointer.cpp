@@ -19,6 +19,27 @@ Display* XDisplay()
     return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
 
+// Where the pointer is on the screen, and which buttons are down.
+struct PointerState
+{
+    wxPoint position;
+    unsigned int buttons = 0;
+};
+
+PointerState Pointer()
+{
+    Display* const display = XDisplay();
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int winX = 0;
+    int winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return {wxPoint(rootX, rootY), mask};
+}
+
 using MouseType = wxEventTypeTag<wxMouseEvent>;
 
 // Sends the input, then waits until the window has handled a mouse event of
@@ -49,15 +70,7 @@ bool PointerTo(wxWindow& window, const wxPoint& pixel)
     const int x = wxRound(screen.x * scale);
     const int y = wxRound(screen.y * scale);
     Display* const display = XDisplay();
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
-    unsigned int mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    if (rootX == x && rootY == y)
+    if (Pointer().position == wxPoint(x, y))
         return Settle();
     return SendAndWait(
         window, {wxEVT_MOTION}, [&](const wxMouseEvent& event) { return event.GetPosition() == pixel; },
@@ -72,4 +85,13 @@ bool LeftButton(wxWindow& window, bool down)
     return SendAndWait(
         window, types, [](const wxMouseEvent&) { return true; },
         [&] { XTestFakeButtonEvent(XDisplay(), 1, down ? True : False, CurrentTime); });
+}
+
+void ReleaseLeftButton()
+{
+    if (!(Pointer().buttons & Button1Mask))
+        return;
+    XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+    XFlush(XDisplay());
+    (void)Settle();
 }

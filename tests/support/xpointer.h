@@ -16,3 +16,7 @@ class wxWindow;
 // Presses (or releases) the left button where the pointer is, and returns
 // once the window has handled it, then settles.
 [[nodiscard]] bool LeftButton(wxWindow& window, bool down);
+
+// Releases the left button if it is down: a test that stopped in the middle
+// of a drag leaves the next one a pointer as a user's hand would.
+void ReleaseLeftButton();
