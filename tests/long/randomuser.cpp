@@ -198,7 +198,8 @@ void RandomUser::ReleaseOnCanvas()
     simulator.MouseMove(OnScreen(p));
     Settled("the pointer's move");
     const wxPoint q = CanvasPoint();
-    if (Chance(run.steps, 0.3) && OverCanvas(q))
+    // With drawing mode off, drags move triangles: more of them.
+    if (Chance(run.steps, run.frame->IsDrawing() ? 0.3 : 0.6) && OverCanvas(q))
     {
         if (!run.frame->IsDrawing())
         {
