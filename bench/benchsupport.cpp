@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "startup/startup.h"
 #include "mainframe/mainframe.h"
@@ -44,6 +45,26 @@ wxPoint TriangleCorner(int index, int corner, const wxSize& canvas)
     const double centreY = (index / 4 + 0.5) * cellHeight - canvas.y / 2.0;
     return wxPoint(static_cast<int>(centreX + shape[corner][0] * cellWidth),
                    static_cast<int>(centreY + shape[corner][1] * cellHeight));
+}
+
+drawingfile::Drawing FilledDrawing(int count, const wxSize& canvas)
+{
+    drawingfile::Drawing drawing;
+    drawing.background = {50, 50, 200};
+    for (int index = 0; index < count; ++index)
+    {
+        drawingfile::TriangleData triangle;
+        triangle.name = "Triangle_" + std::to_string(index + 1);
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const wxPoint p = TriangleCorner(index, corner, canvas);
+            triangle.corners[corner] = {p.x, p.y};
+        }
+        triangle.colour = {(index * 70) % 256, (index * 130 + 60) % 256, (index * 40 + 120) % 256};
+        triangle.thickness = 1 + index;
+        drawing.triangles.push_back(triangle);
+    }
+    return drawing;
 }
 
 void FinishFrame()

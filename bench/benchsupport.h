@@ -8,6 +8,7 @@
 
 #include <wx/gdicmn.h>
 
+#include "drawingfile/drawingfile.h"
 #include "eventwait.h"
 #include "frameinput.h"
 #include "toolkit.h"
@@ -27,6 +28,10 @@ bool ResizeCanvas(wxWindow& frame, wxWindow& canvas, const wxSize& size);
 // Corner `corner` (0 to 2) of triangle `index` (0 to 9) of a drawing that
 // covers much of a canvas of the given size, in scene coordinates.
 wxPoint TriangleCorner(int index, int corner, const wxSize& canvas);
+
+// The first `count` triangles of that drawing, named, coloured and of
+// growing thicknesses, on Kavoru's blue background.
+drawingfile::Drawing FilledDrawing(int count, const wxSize& canvas);
 
 // Waits until the frame just swapped is on the X server's screen: both
 // sides of every comparison end their repaint with this.

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "benchsupport.h"
 #include "drawingfile/drawingfile.h"
 #include "floorframe.h"
+#include "medianreporter.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -44,33 +44,12 @@ bool ShowAlone(wxFrame& shown, wxWindow& canvas, wxFrame& hidden, const wxSize& 
     return true;
 }
 
-// The nine finished triangles, as the drawing file describes them.
-drawingfile::Drawing NineTriangles(const wxSize& size)
-{
-    drawingfile::Drawing drawing;
-    drawing.background = {50, 50, 200};
-    for (int index = 0; index < MAX_TRIANGLES - 1; ++index)
-    {
-        drawingfile::TriangleData triangle;
-        triangle.name = "Triangle_" + std::to_string(index + 1);
-        for (int corner = 0; corner < 3; ++corner)
-        {
-            const wxPoint p = TriangleCorner(index, corner, size);
-            triangle.corners[corner] = {p.x, p.y};
-        }
-        triangle.colour = {(index * 70) % 256, (index * 130 + 60) % 256, (index * 40 + 120) % 256};
-        triangle.thickness = 1 + index;
-        drawing.triangles.push_back(triangle);
-    }
-    return drawing;
-}
-
 constexpr int kBandThickness = 2; // Kavoru's thickness at start-up
 
 void SetUpRubberBand(CMainFrame& frame, const wxSize& size)
 {
     frame.UnDraw();
-    frame.SetDrawing(NineTriangles(size));
+    frame.SetDrawing(FilledDrawing(MAX_TRIANGLES - 1, size));
     frame.MiseAJour();
     frame.SetCurTrait(kBandThickness);
     StartDrawing(frame);
@@ -173,7 +152,7 @@ void BareRubberBand(benchmark::State& state, wxSize size)
         state.SkipWithError("the canvas did not take its size");
         return;
     }
-    const drawingfile::Drawing drawing = NineTriangles(size);
+    const drawingfile::Drawing drawing = FilledDrawing(MAX_TRIANGLES - 1, size);
     int step = 0;
     const auto draw = [&](const wxSize&) { DrawBareRubberBand(drawing, size, Pointer(step, size)); };
     floorFrame->GetCanvas()->Render(draw);
@@ -186,46 +165,21 @@ void BareRubberBand(benchmark::State& state, wxSize size)
     }
 }
 
-// Prints as usual and keeps each benchmark's median, to print Kavoru / floor.
-class RatioReporter : public benchmark::ConsoleReporter
+// Kavoru's repaint against the floor's and the bare OpenGL calls', by size.
+void PrintRatios(const MedianReporter& reporter, const std::vector<std::string>& sizes)
 {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
+    std::printf("\nOne repaint, median (us)   Kavoru    floor    ratio   bare GL   Kavoru/bare GL\n");
+    for (const std::string& size : sizes)
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
+        const double kavoru = reporter.Median("repaint/kavoru/" + size);
+        const double floor = reporter.Median("repaint/floor/" + size);
+        const double bare = reporter.Median("repaint/bare_gl/" + size);
+        if (kavoru <= 0 || floor <= 0 || bare <= 0)
+            continue;
+        std::printf("%-24s %8.0f %8.0f %8.2f  %8.0f %16.2f\n", size.c_str(), kavoru, floor, kavoru / floor, bare,
+                    kavoru / bare);
     }
-
-    void PrintRatios(const std::vector<std::string>& sizes) const
-    {
-        std::printf("\nOne repaint, median (us)   Kavoru    floor    ratio   bare GL   Kavoru/bare GL\n");
-        for (const std::string& size : sizes)
-        {
-            const double kavoru = Median("repaint/kavoru/" + size);
-            const double floor = Median("repaint/floor/" + size);
-            const double bare = Median("repaint/bare_gl/" + size);
-            if (kavoru <= 0 || floor <= 0 || bare <= 0)
-                continue;
-            std::printf("%-24s %8.0f %8.0f %8.2f  %8.0f %16.2f\n", size.c_str(), kavoru, floor,
-                        kavoru / floor, bare, kavoru / bare);
-        }
-    }
-
-private:
-    double Median(const std::string& name) const
-    {
-        const auto found = medians.find(name);
-        return found == medians.end() ? 0.0 : found->second;
-    }
-
-    std::map<std::string, double> medians;
-};
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -241,28 +195,12 @@ int main(int argc, char** argv)
     if (!WaitFor([] { return floorFrame->GetCanvas()->IsShownOnScreen(); }))
         return 1;
 
-    const std::pair<const char*, wxSize> sizes[] = {{"500x500", wxSize(500, 500)},
-                                                    {"1920x1080", wxSize(1920, 1080)}};
-    std::vector<std::string> names;
-    for (const auto& [name, size] : sizes)
-    {
-        names.push_back(name);
-        benchmark::RegisterBenchmark((std::string("repaint/kavoru/") + name).c_str(),
-                                     KavoruRubberBand, size)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("repaint/floor/") + name).c_str(),
-                                     FloorClearAndSwap, size)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("repaint/bare_gl/") + name).c_str(),
-                                     BareRubberBand, size)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-    }
-    RatioReporter reporter;
+    RegisterAtEachSize("repaint/kavoru", KavoruRubberBand);
+    RegisterAtEachSize("repaint/floor", FloorClearAndSwap);
+    RegisterAtEachSize("repaint/bare_gl", BareRubberBand);
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios(names);
+    PrintRatios(reporter, CanvasSizeNames());
     benchmark::Shutdown();
 
     kavoru->Destroy();

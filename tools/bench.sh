@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds, then runs every benchmark under an X server of its own, with a
 # screen large enough for a 1920 x 1080 canvas, and prints the figures with
-# their Kavoru / floor ratios: start-up and peak memory, one repaint, the
+# their Kavoru / floor ratios: start-up and peak memory, one repaint, one
+# pointer move of a drag against a plain repaint, the
 # drawing-file reader and writer, and a preview made by kavoru-export. Each
 # figure is the median of several runs (11 unless given, at least 3); the
 # start-up figures come with their range, and with how busy the machine was
@@ -29,6 +30,10 @@ echo "== Start-up and memory"
 echo
 echo "== Repaint"
 ./bench_repaint --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true --benchmark_color=false
+echo
+echo "== Dragging a triangle"
+./bench_drag --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
   --benchmark_enable_random_interleaving=true --benchmark_color=false
 echo
 echo "== Drawing files"

@@ -14,7 +14,10 @@ wxBEGIN_EVENT_TABLE(OpenGLCanvas, wxGLCanvas)
     EVT_SIZE(OpenGLCanvas::OnSize)
     EVT_ERASE_BACKGROUND(OpenGLCanvas::OnEraseBackground)
     EVT_MOTION(OpenGLCanvas::OnMouseMove)
+    EVT_LEFT_DOWN(OpenGLCanvas::OnLeftDown)
+    EVT_LEFT_DCLICK(OpenGLCanvas::OnLeftDown)
     EVT_LEFT_UP(OpenGLCanvas::OnLeftUp)
+    EVT_MOUSE_CAPTURE_LOST(OpenGLCanvas::OnCaptureLost)
     EVT_RIGHT_DOWN(OpenGLCanvas::OnRightDown)
     EVT_KEY_DOWN(OpenGLCanvas::OnKeyDown)
     EVT_CONTEXT_MENU(OpenGLCanvas::OnContextMenu)
@@ -24,9 +27,16 @@ OpenGLCanvas::OpenGLCanvas(wxWindow* parent, int id, const wxPoint& pos, const w
                            long style, const wxString& name)
     : wxGLCanvas(parent, id, nullptr, pos, size, style, name, wxNullPalette), context(*this)
 {
+    // Menus, tools and shortcuts all come to the main window as commands.
+    parent->Bind(wxEVT_MENU, &OpenGLCanvas::OnFrameCommand, this);
 }
 
-OpenGLCanvas::~OpenGLCanvas() = default;
+OpenGLCanvas::~OpenGLCanvas()
+{
+    GetParent()->Unbind(wxEVT_MENU, &OpenGLCanvas::OnFrameCommand, this);
+    if (HasCapture())
+        ReleaseMouse();
+}
 
 CMainFrame* OpenGLCanvas::Frame() const
 {
@@ -331,22 +341,49 @@ void OpenGLCanvas::DragCorner(const wxPoint& scene)
 
 void OpenGLCanvas::OnMouseMove(wxMouseEvent& event)
 {
-    const CMainFrame& frame = *Frame();
+    CMainFrame& frame = *Frame();
+    if (edit.Drag(event.GetPosition()))
+    {
+        frame.Actualiser();
+        return;
+    }
+    edit.ShowCursor(event.GetPosition());
     if (!frame.IsDrawing() || frame.GetCurPoint() == 0)
         return;
     DragCorner(ToScene(event.GetPosition()));
 }
 
+void OpenGLCanvas::OnLeftDown(wxMouseEvent& event)
+{
+    // The toolkit's own handling gives the canvas the focus.
+    event.Skip();
+    if (!Frame()->IsDrawing())
+        edit.Press(event.GetPosition());
+}
+
 void OpenGLCanvas::OnLeftUp(wxMouseEvent& event)
 {
-    if (!Frame()->IsDrawing())
+    if (edit.Release() || !Frame()->IsDrawing())
         return;
     PlaceCorner(ToScene(event.GetPosition()));
+}
+
+void OpenGLCanvas::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    edit.PutBack();
+    Frame()->Actualiser();
+}
+
+void OpenGLCanvas::OnFrameCommand(wxCommandEvent& event)
+{
+    event.Skip();
+    edit.PutDown();
 }
 
 void OpenGLCanvas::OnRightDown(wxMouseEvent& event)
 {
     CMainFrame& frame = *Frame();
+    edit.PutDown();
     frame.PopupMenu(event);
     frame.Actualiser();
 }
@@ -364,6 +401,19 @@ void OpenGLCanvas::MoveCross(int dx, int dy)
         Render();
 }
 
+bool OpenGLCanvas::EditKey(int code, int step)
+{
+    // A mouse user's Escape during a drag does not bring up the cross.
+    const bool shown = cross_shown || !edit.IsDragging();
+    wxPoint moved = GetCross();
+    if (!edit.Key(code, step, moved))
+        return false;
+    cross = OnCanvas(moved);
+    cross_shown = shown;
+    Render();
+    return true;
+}
+
 // Keys that the canvas does not use go on, to the main window's menus.
 void OpenGLCanvas::OnKeyDown(wxKeyEvent& event)
 {
@@ -375,6 +425,8 @@ void OpenGLCanvas::OnKeyDown(wxKeyEvent& event)
     }
     const int step = modifiers == wxMOD_SHIFT ? 10 : 1;
     CMainFrame& frame = *Frame();
+    if (!frame.IsDrawing() && EditKey(event.GetKeyCode(), step))
+        return;
     switch (event.GetKeyCode())
     {
     case WXK_LEFT:
@@ -417,6 +469,7 @@ void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
     const wxPoint where = event.GetPosition();
     const wxPoint pixel = where == wxDefaultPosition ? ToPixel(GetCross()) : ScreenToClient(where);
     CMainFrame& frame = *Frame();
+    edit.PutDown();
     frame.PopupMenuAt(pixel);
     frame.Actualiser();
 }

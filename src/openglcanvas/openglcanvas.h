@@ -4,6 +4,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "openglcanvas/canvascontext.h"
+#include "openglcanvas/dragedit.h"
 #include "picture/picture.h"
 
 class CMainFrame;
@@ -12,7 +13,8 @@ class CMainFrame;
 // scene from the main window, its parent, and draws it with one unit per
 // pixel and the origin at the centre, y upwards. While it has the focus, the
 // keyboard has a cross of its own that places corners and opens the context
-// menus as the mouse does.
+// menus as the mouse does. With drawing mode off, the mouse and the cross
+// move drawn triangles and their corners.
 class OpenGLCanvas : public wxGLCanvas
 {
 public:
@@ -36,10 +38,14 @@ public:
     void OnSize(wxSizeEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    // Any command of the main window: a move under way is put down first.
+    void OnFrameCommand(wxCommandEvent& event);
 
 private:
     CMainFrame* Frame() const;
@@ -52,6 +58,8 @@ private:
     // The keyboard's cross, in scene coordinates, kept on the canvas.
     wxPoint GetCross() const;
     void MoveCross(int dx, int dy);
+    // A key that picks, moves or puts down a drawn triangle; false for others.
+    bool EditKey(int code, int step);
     // The nearest scene point whose pixel is on the canvas.
     wxPoint OnCanvas(const wxPoint& scene) const;
 
@@ -64,6 +72,7 @@ private:
     // one reuses their storage.
     drawingfile::Drawing scene;
     picture::Picture shown;
+    TriangleEdit edit{*this};
 
     wxDECLARE_EVENT_TABLE();
 };

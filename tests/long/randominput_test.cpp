@@ -134,8 +134,8 @@ TEST_F(RandomInputTest, InvariantsHoldThroughALongRandomRun)
         }
     }
     std::printf("%ld steps, %d dialogs answered, %d drawings saved and %d opened back, "
-                "the table filled %d times, %d undos and %d redos\n",
+                "the table filled %d times, %d undos and %d redos, %d drags that moved a triangle\n",
                 g_record.Step(), run.dialogsAnswered, run.saves, run.opens, run.fullTables, run.undos,
-                run.redos);
+                run.redos, run.drags);
     EXPECT_TRUE(run.failure.empty()) << g_record.Report(run.failure);
 }

@@ -131,6 +131,9 @@ std::string BrokenInvariants(const CMainFrame& f)
     }
     if (tools.IsShown() != f.GetMenuBar()->IsChecked(ID_TOOLBAR))
         why << "the toolbar's check mark does not follow the toolbar; ";
+    // Between steps the button is up: a drag has ended one way or another.
+    if (wxWindow::GetCapture())
+        why << "a window keeps the mouse captured; ";
     return why.str();
 }
 } // namespace

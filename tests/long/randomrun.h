@@ -86,6 +86,7 @@ struct RandomRun
     int fullTables = 0;
     int undos = 0;
     int redos = 0;
+    int drags = 0; // with drawing mode off, that moved something
 };
 
 // The scene, for reports.

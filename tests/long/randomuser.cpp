@@ -1,6 +1,8 @@
 #include "randomuser.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -196,8 +198,14 @@ void RandomUser::ReleaseOnCanvas()
     simulator.MouseMove(OnScreen(p));
     Settled("the pointer's move");
     const wxPoint q = CanvasPoint();
-    if (Chance(run.steps, 0.3) && OverCanvas(q))
+    // With drawing mode off, drags move triangles: more of them.
+    if (Chance(run.steps, run.frame->IsDrawing() ? 0.3 : 0.6) && OverCanvas(q))
     {
+        if (!run.frame->IsDrawing())
+        {
+            DragOnCanvas(p, q);
+            return;
+        }
         // A drag: only the release counts, the motion drags the free corner.
         run.Note("real drag from " + Describe(p) + " to " + Describe(q));
         simulator.MouseDown();
@@ -211,6 +219,89 @@ void RandomUser::ReleaseOnCanvas()
         simulator.MouseClick();
     }
     Settled("the release");
+}
+
+// What a drag from one pixel to another does to the drawing, as the help
+// tells it: the topmost triangle with a corner within 6 pixels of the press
+// gives that corner, or else the topmost one under the press moves whole,
+// by the pointer's distance in the scene; a drag shorter than 3 pixels
+// moves nothing.
+drawingfile::Drawing RandomUser::Dragged(const wxPoint& from, const wxPoint& to)
+{
+    drawingfile::Drawing drawing = run.frame->GetDrawing();
+    const wxPoint shift = to - from;
+    if (std::hypot(shift.x, shift.y) < 3.0)
+        return drawing;
+    const OpenGLCanvas& canvas = *run.frame->GetCanvas();
+    const wxPoint press = canvas.ToScene(from);
+    const wxPoint by = canvas.ToScene(to) - press;
+    for (int i = static_cast<int>(drawing.triangles.size()) - 1; i >= 0; --i)
+    {
+        std::array<drawingfile::Point, 3>& corners = drawing.triangles[static_cast<size_t>(i)].corners;
+        drawingfile::Point* nearest = nullptr;
+        double best = 6.0;
+        for (drawingfile::Point& corner : corners)
+        {
+            // The run's corners stay near the canvas: no pixel overflows.
+            const wxPoint pixel = canvas.ToPixel(wxPoint(corner.x, corner.y));
+            const double distance = std::hypot(pixel.x - from.x, pixel.y - from.y);
+            if (distance <= best)
+            {
+                best = distance;
+                nearest = &corner;
+            }
+        }
+        const bool inside = run.frame->GetTriangle(i)->IsPointInTriangle(press.x, press.y);
+        if (!nearest && !inside)
+            continue;
+        for (drawingfile::Point& corner : corners)
+        {
+            if (!nearest || &corner == nearest)
+                corner = {corner.x + by.x, corner.y + by.y};
+        }
+        break;
+    }
+    return drawing;
+}
+
+void RandomUser::DragOnCanvas(const wxPoint& from, const wxPoint& to)
+{
+    const int moves = Uniform(run.steps, 1, 4);
+    const bool escape = Chance(run.steps, 0.15);
+    const drawingfile::Drawing before = run.frame->GetDrawing();
+    const drawingfile::Drawing expected = escape ? before : Dragged(from, to);
+    run.Note("real drag from " + Describe(from) + " to " + Describe(to) + " in " + std::to_string(moves) +
+             (escape ? " moves, then Escape" : " moves"));
+    if (escape)
+    {
+        // The pointer is over the canvas already.
+        run.frame->Raise();
+        run.frame->GetCanvas()->SetFocus();
+        Settled("the canvas took the focus");
+    }
+    wxUIActionSimulator simulator;
+    simulator.MouseDown();
+    Settled("the press");
+    for (int i = 1; i <= moves; ++i)
+    {
+        simulator.MouseMove(OnScreen(from + (to - from) * i / moves));
+        Settled("the drag's move");
+    }
+    if (escape)
+    {
+        TypeKeys({WXK_ESCAPE});
+        Settled("Escape");
+    }
+    simulator.MouseUp();
+    Settled("the release");
+    if (expected != before)
+        ++run.drags;
+    if (run.frame->GetDrawing() != expected)
+    {
+        std::ostringstream text;
+        drawingfile::PrintTo(expected, &text);
+        run.Fail("the drag gave " + SceneText(*run.frame) + " where the run expects " + text.str());
+    }
 }
 
 void RandomUser::MoveOnCanvas()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The random user at the main window: clicks, drags and motions on the
-// canvas, "Dessiner", right clicks answered in their menus, commands from the
+// canvas (drags that move drawn triangles with drawing mode off), "Dessiner", right clicks answered in their menus, commands from the
 // menus and the keyboard, other keys, window sizes and Quitter, each step
 // chosen by the run's generator.
 
@@ -11,6 +11,7 @@
 
 #include <wx/gdicmn.h>
 
+#include "drawingfile/drawingfile.h"
 #include "popupwatch.h"
 
 class ModalDriver;
@@ -49,6 +50,10 @@ private:
     void CloseLeftOpenMenu();
 
     void ReleaseOnCanvas();
+    // With drawing mode off: a real drag through a few moves, put back with
+    // Escape now and then, checked against what the run expects of it.
+    void DragOnCanvas(const wxPoint& from, const wxPoint& to);
+    drawingfile::Drawing Dragged(const wxPoint& from, const wxPoint& to);
     void MoveOnCanvas();
     void PressDessiner();
     void RightClick();
