@@ -8,6 +8,7 @@
 #include "filemessages/filemessages.h"
 #include "platform/french.h"
 #include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
 
 namespace
 {
@@ -101,7 +102,8 @@ void CMainFrame::OnNew(wxCommandEvent&)
     num_tri = 0;
     MiseAJour();
     DrawingChanged();
-    Actualiser();
+    // A new drawing starts at the opening view, which repaints.
+    canvas->ResetView();
 }
 
 void CMainFrame::OnOpen(wxCommandEvent&)
@@ -142,7 +144,8 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
     SetDrawing(drawing);
     MiseAJour();
     DrawingChanged();
-    Actualiser();
+    // An opened drawing is seen at the opening view, which repaints.
+    canvas->ResetView();
     return wxString();
 }
 

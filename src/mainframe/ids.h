@@ -30,5 +30,10 @@ enum CommandId
     // Keyboard shortcuts of the main window alone (Ctrl-Z, Ctrl-Y, Ctrl-D).
     ID_UNDO = 21,
     ID_REDO = 22,
-    ID_DRAW_KEY = 23
+    ID_DRAW_KEY = 23,
+    // The view commands of the "Affichage" menu.
+    ID_ZOOM_FIT = 24,
+    ID_ZOOM_ACTUAL = 25,
+    ID_ZOOM_IN = 26,
+    ID_ZOOM_OUT = 27
 };

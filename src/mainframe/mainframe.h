@@ -146,6 +146,11 @@ public:
     void OnTriUp(wxCommandEvent& event);
     void OnTriDown(wxCommandEvent& event);
     void OnTriSuppr(wxCommandEvent& event);
+    // "Ajuster au dessin", "Taille réelle", "Zoom avant", "Zoom arrière".
+    void OnZoomFit(wxCommandEvent& event);
+    void OnZoomActual(wxCommandEvent& event);
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
 
     // Windows and menus, for the commands and for tests.
     OpenGLCanvas* GetCanvas() const { return canvas; }
