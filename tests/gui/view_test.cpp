@@ -228,6 +228,24 @@ TEST_F(ViewTest, ATriangleDrawnAtTwiceTheSizeLandsUnderTheClicks)
     EXPECT_TRUE(ColourNear(colourAt(0, -34), kBackground));
 }
 
+// At 2 x, the keyboard's cross moves a scene unit a key, two pixels, and
+// places its corner at the scene point under it.
+TEST_F(ViewTest, TheKeyboardCrossPlacesCornersAtAnyView)
+{
+    CtrlKeys({'=', '=', 'd'});
+    ASSERT_TRUE(frame->IsDrawing());
+    Canvas().SetFocus();
+    std::vector<Keystroke> keys(5, Keystroke{WXK_RIGHT});
+    keys.insert(keys.end(), 3, Keystroke{WXK_UP});
+    ASSERT_TRUE(PressKeys(Canvas(), keys));
+    const wxPoint cross = PixelAtZoom(2.0, 5, 3);
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, cross.x, cross.y), wxColour(255, 255, 255)))
+        << "the cross is drawn at (5, 3)";
+    ASSERT_TRUE(PressKeys(Canvas(), {{WXK_SPACE}}));
+    ASSERT_NE(frame->GetTriangle(0), nullptr);
+    EXPECT_EQ(frame->GetTriangle(0)->GetPoint(1), wxPoint(5, 3));
+}
+
 // At 0.5 x, a right click opens the menu of the triangle under the pointer,
 // which at the opening view would have been another one.
 TEST_F(ViewTest, ARightClickAtHalfTheSizePicksTheTriangleUnderThePointer)
