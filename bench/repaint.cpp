@@ -4,7 +4,9 @@
 // (two corners fixed, the third following the pointer): the most that can be
 // on screen while the band is drawn, since a full table ends drawing mode.
 // As a control, the floor's canvas also draws the same scene with the same
-// OpenGL calls, without Kavoru. Every repaint counts until its frame is on
+// OpenGL calls, without Kavoru. Kavoru's repaint is measured at the opening
+// view and, the same scene, zoomed in (4 x, most triangles cut at the
+// canvas's edges) and out (0.25 x): a view should cost nothing. Every repaint counts until its frame is on
 // the X server's screen, on all sides alike.
 //
 // Run through tools/bench.sh, from the folder that holds the help book.
@@ -128,7 +130,17 @@ wxPoint Pointer(int step, const wxSize& size)
                    static_cast<int>(radius * std::sin(angle)));
 }
 
-void KavoruRubberBand(benchmark::State& state, wxSize size)
+// Zoom steps from the opening view: in when positive, out when negative.
+void SetZoomSteps(OpenGLCanvas& canvas, int steps)
+{
+    canvas.ResetView();
+    for (int step = 0; step < steps; ++step)
+        canvas.ZoomIn();
+    for (int step = 0; step > steps; --step)
+        canvas.ZoomOut();
+}
+
+void KavoruRubberBand(benchmark::State& state, wxSize size, int zoomSteps)
 {
     if (!ShowAlone(*kavoru, *kavoru->GetCanvas(), *floorFrame, size))
     {
@@ -136,6 +148,7 @@ void KavoruRubberBand(benchmark::State& state, wxSize size)
         return;
     }
     SetUpRubberBand(*kavoru, size);
+    SetZoomSteps(*kavoru->GetCanvas(), zoomSteps);
     kavoru->Actualiser();
     FinishFrame();
     int step = 0;
@@ -146,8 +159,12 @@ void KavoruRubberBand(benchmark::State& state, wxSize size)
         kavoru->Actualiser();
         FinishFrame();
     }
+    const double zoom = kavoru->GetCanvas()->GetView().Zoom();
+    SetZoomSteps(*kavoru->GetCanvas(), 0);
     if (kavoru->GetNumTri() != MAX_TRIANGLES - 1 || kavoru->GetCurPoint() != 2)
         state.SkipWithError("the scene is not the one measured");
+    else if (std::fabs(zoom - std::exp2(zoomSteps / 2.0)) > 1e-9)
+        state.SkipWithError("the view is not the one measured");
 }
 
 void FloorClearAndSwap(benchmark::State& state, wxSize size)
@@ -215,6 +232,16 @@ public:
             std::printf("%-24s %8.0f %8.0f %8.2f  %8.0f %16.2f\n", size.c_str(), kavoru, floor,
                         kavoru / floor, bare, kavoru / bare);
         }
+        std::printf("\nKavoru zoomed, median (us)   4 x   / opening   0.25 x   / opening\n");
+        for (const std::string& size : sizes)
+        {
+            const double opening = Median("repaint/kavoru/" + size);
+            const double in = Median("repaint/kavoru_zoom_4x/" + size);
+            const double out = Median("repaint/kavoru_zoom_0.25x/" + size);
+            if (opening <= 0 || in <= 0 || out <= 0)
+                continue;
+            std::printf("%-24s %8.0f %10.2f %8.0f %10.2f\n", size.c_str(), in, in / opening, out, out / opening);
+        }
     }
 
 private:
@@ -247,10 +274,14 @@ int main(int argc, char** argv)
     for (const auto& [name, size] : sizes)
     {
         names.push_back(name);
-        benchmark::RegisterBenchmark((std::string("repaint/kavoru/") + name).c_str(),
-                                     KavoruRubberBand, size)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
+        const std::pair<const char*, int> views[] = {{"kavoru", 0}, {"kavoru_zoom_4x", 4}, {"kavoru_zoom_0.25x", -4}};
+        for (const auto& [view, steps] : views)
+        {
+            benchmark::RegisterBenchmark((std::string("repaint/") + view + "/" + name).c_str(), KavoruRubberBand,
+                                         size, steps)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark((std::string("repaint/floor/") + name).c_str(),
                                      FloorClearAndSwap, size)
             ->UseRealTime()
