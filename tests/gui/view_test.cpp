@@ -246,6 +246,33 @@ TEST_F(ViewTest, TheKeyboardCrossPlacesCornersAtAnyView)
     EXPECT_EQ(frame->GetTriangle(0)->GetPoint(1), wxPoint(5, 3));
 }
 
+// Zooming stops at its limits: 64 x in, 1/64 out, or out as far as it takes
+// to fit a drawing that reaches to the ends of the coordinates' range;
+// pixels past that range stop at its ends rather than wrap round.
+TEST_F(ViewTest, TheZoomStopsAtItsLimits)
+{
+    CtrlKeys(std::vector<int>(16, '='));
+    EXPECT_DOUBLE_EQ(Canvas().GetView().Zoom(), canvasview::kMostZoom);
+    CtrlKeys({'1'});
+    CtrlKeys(std::vector<int>(16, '-'));
+    EXPECT_DOUBLE_EQ(Canvas().GetView().Zoom(), canvasview::kLeastZoom);
+
+    AppendTriangle(*frame, {-2147483647, -2147483647}, {2147483647, -2147483647}, {0, 2147483647}, kRed, "immense");
+    frame->Actualiser();
+    CtrlKeys({'0'});
+    const double fitted = Canvas().GetView().Zoom();
+    EXPECT_LT(fitted, canvasview::kLeastZoom);
+    EXPECT_TRUE(ColourNear(CanvasPixel(*frame, Size().x / 2, Size().y / 2), kRed)) << "the drawing is in sight";
+    CtrlKeys({'-'});
+    EXPECT_DOUBLE_EQ(Canvas().GetView().Zoom(), fitted) << "no farther than fitting takes";
+    const wxPoint low = Canvas().ToScene({0, Size().y - 1});
+    const wxPoint high = Canvas().ToScene({Size().x - 1, 0});
+    EXPECT_LT(low.x, -2000000000);
+    EXPECT_GT(high.y, 2000000000);
+    CtrlKeys({'='});
+    EXPECT_GT(Canvas().GetView().Zoom(), fitted) << "and in again from there";
+}
+
 // At 0.5 x, a right click opens the menu of the triangle under the pointer,
 // which at the opening view would have been another one.
 TEST_F(ViewTest, ARightClickAtHalfTheSizePicksTheTriangleUnderThePointer)
