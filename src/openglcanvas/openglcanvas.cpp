@@ -509,11 +509,14 @@ void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
 geometry::Box OpenGLCanvas::DrawingExtent()
 {
     Frame()->FillDrawing(scene, false);
+    // Room for outlines up to the widest that a GL is likely to draw; wider
+    // ones are drawn at its widest.
+    constexpr double kWidestRoom = 255.0;
     geometry::Box extent{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const drawingfile::TriangleData& triangle : scene.triangles)
     {
         // Outlines reach half their width past the edges.
-        const double half = picture::OutlineWidth(triangle.thickness, 255.0) * 0.5;
+        const double half = picture::OutlineWidth(triangle.thickness, kWidestRoom) * 0.5;
         for (const drawingfile::Point& p : triangle.corners)
         {
             extent.minX = std::min(extent.minX, p.x - half);
