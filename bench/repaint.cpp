@@ -4,7 +4,9 @@
 // (two corners fixed, the third following the pointer): the most that can be
 // on screen while the band is drawn, since a full table ends drawing mode.
 // As a control, the floor's canvas also draws the same scene with the same
-// OpenGL calls, without Kavoru. Every repaint counts until its frame is on
+// OpenGL calls, without Kavoru. Kavoru's repaint is measured at the opening
+// view and, the same scene, zoomed in (4 x, most triangles cut at the
+// canvas's edges) and out (0.25 x): a view should cost nothing. Every repaint counts until its frame is on
 // the X server's screen, on all sides alike.
 //
 // Run through tools/bench.sh, from the folder that holds the help book.
@@ -107,7 +109,17 @@ wxPoint Pointer(int step, const wxSize& size)
                    static_cast<int>(radius * std::sin(angle)));
 }
 
-void KavoruRubberBand(benchmark::State& state, wxSize size)
+// Zoom steps from the opening view: in when positive, out when negative.
+void SetZoomSteps(OpenGLCanvas& canvas, int steps)
+{
+    canvas.ResetView();
+    for (int step = 0; step < steps; ++step)
+        canvas.ZoomIn();
+    for (int step = 0; step > steps; --step)
+        canvas.ZoomOut();
+}
+
+void KavoruRubberBand(benchmark::State& state, wxSize size, int zoomSteps)
 {
     if (!ShowAlone(*kavoru, *kavoru->GetCanvas(), *floorFrame, size))
     {
@@ -115,6 +127,7 @@ void KavoruRubberBand(benchmark::State& state, wxSize size)
         return;
     }
     SetUpRubberBand(*kavoru, size);
+    SetZoomSteps(*kavoru->GetCanvas(), zoomSteps);
     kavoru->Actualiser();
     FinishFrame();
     int step = 0;
@@ -125,8 +138,12 @@ void KavoruRubberBand(benchmark::State& state, wxSize size)
         kavoru->Actualiser();
         FinishFrame();
     }
+    const double zoom = kavoru->GetCanvas()->GetView().Zoom();
+    SetZoomSteps(*kavoru->GetCanvas(), 0);
     if (kavoru->GetNumTri() != MAX_TRIANGLES - 1 || kavoru->GetCurPoint() != 2)
         state.SkipWithError("the scene is not the one measured");
+    else if (std::fabs(zoom - std::exp2(zoomSteps / 2.0)) > 1e-9)
+        state.SkipWithError("the view is not the one measured");
 }
 
 void FloorClearAndSwap(benchmark::State& state, wxSize size)
@@ -179,6 +196,16 @@ void PrintRatios(const MedianReporter& reporter, const std::vector<std::string>&
         std::printf("%-24s %8.0f %8.0f %8.2f  %8.0f %16.2f\n", size.c_str(), kavoru, floor, kavoru / floor, bare,
                     kavoru / bare);
     }
+    std::printf("\nKavoru zoomed, median (us)   4 x   / opening   0.25 x   / opening\n");
+    for (const std::string& size : sizes)
+    {
+        const double opening = reporter.Median("repaint/kavoru/" + size);
+        const double in = reporter.Median("repaint/kavoru_zoom_4x/" + size);
+        const double out = reporter.Median("repaint/kavoru_zoom_0.25x/" + size);
+        if (opening <= 0 || in <= 0 || out <= 0)
+            continue;
+        std::printf("%-24s %8.0f %10.2f %8.0f %10.2f\n", size.c_str(), in, in / opening, out, out / opening);
+    }
 }
 } // namespace
 
@@ -195,7 +222,11 @@ int main(int argc, char** argv)
     if (!WaitFor([] { return floorFrame->GetCanvas()->IsShownOnScreen(); }))
         return 1;
 
-    RegisterAtEachSize("repaint/kavoru", KavoruRubberBand);
+    RegisterAtEachSize("repaint/kavoru", [](benchmark::State& state, wxSize size) { KavoruRubberBand(state, size, 0); });
+    RegisterAtEachSize("repaint/kavoru_zoom_4x",
+                       [](benchmark::State& state, wxSize size) { KavoruRubberBand(state, size, 4); });
+    RegisterAtEachSize("repaint/kavoru_zoom_0.25x",
+                       [](benchmark::State& state, wxSize size) { KavoruRubberBand(state, size, -4); });
     RegisterAtEachSize("repaint/floor", FloorClearAndSwap);
     RegisterAtEachSize("repaint/bare_gl", BareRubberBand);
     MedianReporter reporter;

@@ -38,14 +38,20 @@ const char kHelp[] =
     "IMAGE, l'image est écrite sur la sortie standard (en PNG sauf --format).\n"
     "\n"
     "  -t, --taille=LxH     taille de l'image en pixels, largeur x hauteur\u00a0; un seul\n"
-    "                       nombre N donne N x N (par défaut 500x433, la vue de la\n"
-    "                       fenêtre de Kavoru à son ouverture)\n"
+    "                       nombre N donne N x N (par défaut 500x433\u00a0: la surface\n"
+    "                       de dessin quand Kavoru s'ouvre sans gestionnaire de\n"
+    "                       fenêtres, dont les bordures la réduisent)\n"
     "  -c, --cadrer         cadre les triangles avec une marge au lieu de montrer\n"
     "                       la vue de la fenêtre\u00a0; avec une taille N, l'image prend\n"
     "                       les proportions des triangles et tient dans N x N\n"
     "  -f, --format=FORMAT  png, svg ou pdf, quelle que soit l'extension d'IMAGE\n"
     "  -h, --help           affiche cette aide et quitte\n"
     "  -V, --version        affiche la version et quitte\n"
+    "\n"
+    "Sans --taille ni --cadrer, un dessin qui dépasse les 500x433 agrandit l'image,\n"
+    "toujours à un pixel par unité, jusqu'à le contenir tout entier (dans la limite\n"
+    "de 10000 pixels de côté). Des triangles qui sortent de l'image sont signalés\n"
+    "sur la sortie d'erreur, avec l'option qui les montre\u00a0: --cadrer.\n"
     "\n"
     "Exemples\u00a0:\n"
     "  kavoru-export maison.tri maison.png\n"
@@ -57,7 +63,7 @@ const char kHelp[] =
     "Un refus en dit la raison sur la sortie d'erreur.\n"
     "\n"
     "Code de sortie\u00a0:\n"
-    "  0  l'image est enregistrée\n"
+    "  0  l'image est enregistrée, même si des triangles en sortent\n"
     "  1  le dessin est introuvable, illisible ou invalide, ou l'image n'est pas\n"
     "     enregistrable (le dessin lui-même, un fichier spécial, un dossier…)\n"
     "  2  la commande est mal formée\u00a0: option inconnue, taille ou format\n"
@@ -69,6 +75,7 @@ struct Options
     int width = exportimage::kCanvasWidth;
     int height = exportimage::kCanvasHeight;
     bool square = false; // one number given for the size
+    bool sizeGiven = false;
     bool frame = false;
     bool formatGiven = false;
     exportimage::Format format = exportimage::Format::Png;
@@ -119,6 +126,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
         switch (c)
         {
         case 't':
+            options.sizeGiven = true;
             if (!ParseSize(optarg, options))
                 return UsageError(std::string("taille invalide\u00a0: ") + optarg +
                                   " (LxH ou N, de 1 à " + std::to_string(kLargestSide) + " pixels)");
@@ -156,6 +164,26 @@ int ParseCommandLine(int argc, char** argv, Options& options)
 void Refuse(const std::string& message)
 {
     std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// The canvas's view, grown to hold the whole drawing unless a size is given
+// or it would grow past the largest picture; a picture that leaves corners
+// out says so, and which option shows them, but is no failure.
+exportimage::View UnframedView(const drawingfile::Drawing& drawing, const Options& options)
+{
+    exportimage::View view = exportimage::CanvasView(options.width, options.height);
+    if (!options.sizeGiven)
+    {
+        const exportimage::View grown = exportimage::GrownView(drawing, options.width, options.height);
+        if (grown.width <= kLargestSide && grown.height <= kLargestSide)
+            view = grown;
+    }
+    if (!exportimage::ShowsEveryCorner(drawing, view))
+        std::fprintf(stderr,
+                     "kavoru-export\u00a0: des triangles sortent de l'image de %d x %d pixels\u00a0; "
+                     "l'option --cadrer les montre tous.\n",
+                     view.width, view.height);
+    return view;
 }
 
 // The picture replaces the file safely (see safefile::Replace): never the
@@ -196,7 +224,7 @@ int Export(const Options& options)
     TellLeftBackups(options.drawing);
     const exportimage::View view =
         options.frame ? exportimage::FramedView(drawing, options.width, options.height, options.square)
-                      : exportimage::CanvasView(options.width, options.height);
+                      : UnframedView(drawing, options);
     std::string bytes;
     if (!exportimage::EncodePicture(options.format, drawing, view, bytes))
     {

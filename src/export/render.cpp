@@ -1,6 +1,7 @@
 #include "export/render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -99,6 +100,31 @@ double WidestOutline(const Drawing& drawing)
     return widest;
 }
 
+// How far past each side of the canvas's view the drawing reaches, in whole
+// pixels (0 where it does not), outlines included.
+struct Reach
+{
+    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
+};
+
+Reach ReachPast(const Drawing& drawing, int width, int height)
+{
+    Reach reach;
+    for (const TriangleData& triangle : drawing.triangles)
+    {
+        // An outline's band reaches half its width past its edges, at most.
+        const double half = picture::OutlineWidth(triangle.thickness, kWidestLine) * 0.5;
+        for (const drawingfile::Point& p : triangle.corners)
+        {
+            reach.left = std::max(reach.left, std::ceil(-width * 0.5 - (p.x - half)));
+            reach.right = std::max(reach.right, std::ceil(p.x + half - width * 0.5));
+            reach.bottom = std::max(reach.bottom, std::ceil(-height * 0.5 - (p.y - half)));
+            reach.top = std::max(reach.top, std::ceil(p.y + half - height * 0.5));
+        }
+    }
+    return reach;
+}
+
 } // namespace
 
 View CanvasView(int width, int height)
@@ -106,6 +132,38 @@ View CanvasView(int width, int height)
     View view;
     view.width = width;
     view.height = height;
+    return view;
+}
+
+bool ShowsEveryCorner(const Drawing& drawing, const View& view)
+{
+    const double halfWidth = view.width * 0.5 / view.scale;
+    const double halfHeight = view.height * 0.5 / view.scale;
+    for (const TriangleData& triangle : drawing.triangles)
+    {
+        for (const drawingfile::Point& p : triangle.corners)
+        {
+            if (std::fabs(p.x - view.centreX) > halfWidth || std::fabs(p.y - view.centreY) > halfHeight)
+                return false;
+        }
+    }
+    return true;
+}
+
+View GrownView(const Drawing& drawing, int width, int height)
+{
+    View view = CanvasView(width, height);
+    if (ShowsEveryCorner(drawing, view))
+        return view;
+    // Whole pixels on each side: the canvas's pixels keep their places,
+    // moved by whole pixels.
+    const Reach reach = ReachPast(drawing, width, height);
+    const double grownWidth = width + reach.left + reach.right;
+    const double grownHeight = height + reach.bottom + reach.top;
+    view.width = static_cast<int>(std::min(grownWidth, double(INT_MAX)));
+    view.height = static_cast<int>(std::min(grownHeight, double(INT_MAX)));
+    view.centreX = (reach.right - reach.left) * 0.5;
+    view.centreY = (reach.top - reach.bottom) * 0.5;
     return view;
 }
 

@@ -8,9 +8,10 @@ typedef struct _cairo cairo_t;
 namespace exportimage
 {
 
-// The size of the canvas when Kavoru's window opens: its 500 x 500 frame less
-// the menu bar and the toolbar, as GTK 3 lays them out with Debian 12's
-// default theme.
+// The size of the canvas when Kavoru's window opens with no window manager
+// (whose borders would take their share): its 500 x 500 frame less the menu
+// bar and the toolbar, as GTK 3 lays them out with Debian 12's default
+// theme.
 constexpr int kCanvasWidth = 500;
 constexpr int kCanvasHeight = 433;
 
@@ -28,6 +29,16 @@ struct View
 // The canvas's own view on a width x height canvas: one unit per pixel, the
 // origin at the centre.
 View CanvasView(int width, int height);
+
+// Whether every corner of the drawing lies within the view's picture (its
+// edges included).
+bool ShowsEveryCorner(const drawingfile::Drawing& drawing, const View& view);
+
+// The canvas's view on a width x height canvas, grown where the drawing
+// reaches past it until it holds the whole drawing with its outlines, still
+// one unit per pixel and the canvas's pixels where they were. The canvas's
+// view itself when every corner lies within it.
+View GrownView(const drawingfile::Drawing& drawing, int width, int height);
 
 // A view that frames the triangles with a margin on every side, within at
 // most width x height pixels. With `fitPicture` the picture itself shrinks

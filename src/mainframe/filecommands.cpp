@@ -9,6 +9,7 @@
 #include "safefile/leftovers.h"
 #include "platform/french.h"
 #include "mainframe/mainframe.h"
+#include "openglcanvas/openglcanvas.h"
 
 namespace
 {
@@ -134,7 +135,8 @@ void CMainFrame::OnNew(wxCommandEvent&)
     num_tri = 0;
     MiseAJour();
     DrawingChanged();
-    Actualiser();
+    // A new drawing starts at the opening view, which repaints.
+    canvas->ResetView();
 }
 
 void CMainFrame::OnOpen(wxCommandEvent&)
@@ -179,7 +181,8 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
     // A drawing just read is in its file: no copy of it is kept.
     MarkSaved(GetDrawing());
     DrawingChanged();
-    Actualiser();
+    // An opened drawing is seen at the opening view, which repaints.
+    canvas->ResetView();
     return wxString();
 }
 

@@ -31,8 +31,13 @@ enum CommandId
     ID_UNDO = 21,
     ID_REDO = 22,
     ID_DRAW_KEY = 23,
+    // The view commands of the "Affichage" menu.
+    ID_ZOOM_FIT = 24,
+    ID_ZOOM_ACTUAL = 25,
+    ID_ZOOM_IN = 26,
+    ID_ZOOM_OUT = 27,
     // The notice's button that puts away a drawing brought back, and the
     // timer that writes the kept copy.
-    ID_PUT_AWAY = 24,
-    ID_KEEP_TIMER = 25,
+    ID_PUT_AWAY = 28,
+    ID_KEEP_TIMER = 29,
 };

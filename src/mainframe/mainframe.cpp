@@ -44,6 +44,10 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_DRAW_KEY, CMainFrame::OnDrawKey)
     EVT_BUTTON(ID_PUT_AWAY, CMainFrame::OnPutAway)
     EVT_TIMER(ID_KEEP_TIMER, CMainFrame::OnKeepTimer)
+    EVT_MENU(ID_ZOOM_FIT, CMainFrame::OnZoomFit)
+    EVT_MENU(ID_ZOOM_ACTUAL, CMainFrame::OnZoomActual)
+    EVT_MENU(ID_ZOOM_IN, CMainFrame::OnZoomIn)
+    EVT_MENU(ID_ZOOM_OUT, CMainFrame::OnZoomOut)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -96,6 +100,10 @@ void CMainFrame::CreateMenus()
 
     auto* view = new wxMenu;
     view->AppendCheckItem(ID_TOOLBAR, "Barre d'outils\tCtrl-B");
+    view->Append(ID_ZOOM_FIT, "Ajuster au dessin\tCtrl-0");
+    view->Append(ID_ZOOM_ACTUAL, wxString::FromUTF8("Taille réelle\tCtrl-1"));
+    view->Append(ID_ZOOM_IN, "Zoom avant\tCtrl-+");
+    view->Append(ID_ZOOM_OUT, wxString::FromUTF8("Zoom arrière\tCtrl--"));
 
     auto* options = new wxMenu;
     options->Append(ID_BGCOLOR, "Couleur du fond\tCtrl-F");
@@ -122,6 +130,11 @@ void CMainFrame::CreateShortcuts()
         {wxACCEL_CTRL, 'Y', ID_REDO},
         {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
         {wxACCEL_CTRL, 'D', ID_DRAW_KEY},
+        // Zoom avant without Shift, and the keypad's keys, as GNOME's
+        // viewers take them.
+        {wxACCEL_CTRL, '=', ID_ZOOM_IN},
+        {wxACCEL_CTRL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
+        {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
 }
@@ -231,6 +244,28 @@ void CMainFrame::OnToolbar(wxCommandEvent&)
     toolbar->Show(!toolbar->IsShown());
     // Let the canvas take (or give back) the toolbar's space at once.
     SendSizeEvent();
+}
+
+// The view is the canvas's; no command changes the drawing, so none is a
+// step of the history.
+void CMainFrame::OnZoomFit(wxCommandEvent&)
+{
+    canvas->FitView();
+}
+
+void CMainFrame::OnZoomActual(wxCommandEvent&)
+{
+    canvas->ResetView();
+}
+
+void CMainFrame::OnZoomIn(wxCommandEvent&)
+{
+    canvas->ZoomIn();
+}
+
+void CMainFrame::OnZoomOut(wxCommandEvent&)
+{
+    canvas->ZoomOut();
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&)

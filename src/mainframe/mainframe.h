@@ -155,6 +155,11 @@ public:
     void OnTriUp(wxCommandEvent& event);
     void OnTriDown(wxCommandEvent& event);
     void OnTriSuppr(wxCommandEvent& event);
+    // "Ajuster au dessin", "Taille réelle", "Zoom avant", "Zoom arrière".
+    void OnZoomFit(wxCommandEvent& event);
+    void OnZoomActual(wxCommandEvent& event);
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
 
     // The drawing kept in the user's state folder, so that it outlives the
     // window: from this call on, every change of a drawing that is not

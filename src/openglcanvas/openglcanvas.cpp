@@ -21,6 +21,7 @@ wxBEGIN_EVENT_TABLE(OpenGLCanvas, wxGLCanvas)
     EVT_RIGHT_DOWN(OpenGLCanvas::OnRightDown)
     EVT_KEY_DOWN(OpenGLCanvas::OnKeyDown)
     EVT_CONTEXT_MENU(OpenGLCanvas::OnContextMenu)
+    EVT_MOUSEWHEEL(OpenGLCanvas::OnMouseWheel)
 wxEND_EVENT_TABLE()
 
 OpenGLCanvas::OpenGLCanvas(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
@@ -50,16 +51,22 @@ wxSize OpenGLCanvas::GetDeviceSize() const
     return wxSize(wxRound(size.x * scale), wxRound(size.y * scale));
 }
 
-wxPoint OpenGLCanvas::ToScene(const wxPoint& pixel) const
+canvasview::Whole OpenGLCanvas::Size() const
 {
     const wxSize size = GetClientSize();
-    return wxPoint(pixel.x - size.x / 2, size.y / 2 - pixel.y);
+    return {size.x, size.y};
+}
+
+wxPoint OpenGLCanvas::ToScene(const wxPoint& pixel) const
+{
+    const canvasview::Whole scene = view.ToScene({pixel.x, pixel.y}, Size());
+    return wxPoint(scene.x, scene.y);
 }
 
 wxPoint OpenGLCanvas::ToPixel(const wxPoint& scene) const
 {
-    const wxSize size = GetClientSize();
-    return wxPoint(scene.x + size.x / 2, size.y / 2 - scene.y);
+    const canvasview::Whole pixel = view.ToPixel({scene.x, scene.y}, Size());
+    return wxPoint(pixel.x, pixel.y);
 }
 
 wxPoint OpenGLCanvas::OnCanvas(const wxPoint& scene) const
@@ -118,13 +125,14 @@ void Vertex(const geometry::Point& p)
     glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
 }
 
-geometry::Polygon Corners(const Triangle& triangle, int count)
+// The first corners of a triangle, where the painter draws them.
+geometry::Polygon Corners(const Triangle& triangle, int count, const canvasview::View& view)
 {
     geometry::Polygon corners;
     for (int corner = 1; corner <= count; ++corner)
     {
         const wxPoint p = triangle.GetPoint(corner);
-        corners.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+        corners.push_back(view.ToPainter({static_cast<double>(p.x), static_cast<double>(p.y)}));
     }
     return corners;
 }
@@ -147,8 +155,12 @@ public:
         glLineWidth(static_cast<float>(std::clamp(width * scale, double{range[0]}, double{range[1]})));
     }
 
-    // Sets the width that an outline of this thickness is drawn at.
-    void SetThickness(int thickness) const { Set(picture::OutlineWidth(thickness, Widest())); }
+    // Sets the width that an outline of this thickness is drawn at, at a
+    // zoom (outlines grow and shrink with the drawing).
+    void SetThickness(int thickness, double zoom = 1.0) const
+    {
+        Set(picture::OutlineWidth(thickness, Widest() / zoom) * zoom);
+    }
 
     // The widest line, in window pixels.
     double Widest() const { return range[1] / scale; }
@@ -201,13 +213,16 @@ void SetView(const wxSize& size, const wxSize& device, double scale, int oversca
     glLoadIdentity();
 }
 
-// The scene's own coordinates are the GL's (the projection does the rest);
-// shapes and outlines are cut to the box.
-picture::View PictureView(const geometry::Box& box, const LineWidth& width)
+// The GL draws in window pixels from the canvas's centre, y upwards (at the
+// opening view, the scene's own coordinates); shapes and outlines are cut
+// to the box.
+picture::View PictureView(const geometry::Box& box, const LineWidth& width, const canvasview::View& seen)
 {
     picture::View view;
+    view.centre = seen.Centre();
+    view.scale = seen.Zoom();
     view.cut = box;
-    view.widestLine = width.Widest();
+    view.widestLine = width.Widest() / seen.Zoom();
     return view;
 }
 
@@ -261,23 +276,22 @@ void Outline(const geometry::Polygon& points, bool closed, const geometry::Box& 
 }
 
 // The triangle under construction: a segment, then a closed outline; never filled.
-void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness,
-                      const LineWidth& width, const geometry::Box& box)
+void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness, const LineWidth& width,
+                      const geometry::Box& box, const canvasview::View& view)
 {
     if (fixedCorners == 0)
         return;
-    width.SetThickness(thickness);
-    Outline(Corners(triangle, fixedCorners + 1), fixedCorners == 2, box);
+    width.SetThickness(thickness, view.Zoom());
+    Outline(Corners(triangle, fixedCorners + 1, view), fixedCorners == 2, box);
 }
 
-// The keyboard's cross over the pixel of a scene point: white on a black
-// border, so that it shows on any background and over any triangle.
-void DrawCross(const wxPoint& scene, const wxSize& size, const LineWidth& width)
+// The keyboard's cross over a pixel: white on a black border, so that it
+// shows on any background and over any triangle.
+void DrawCross(const wxPoint& pixel, const wxSize& size, const LineWidth& width)
 {
-    // A scene point is a pixel's centre along an odd side and its left (or
-    // top) edge along an even one: the lines go through the pixel's centre.
-    const double x = scene.x + (size.x % 2 == 0 ? 0.5 : 0.0);
-    const double y = scene.y - (size.y % 2 == 0 ? 0.5 : 0.0);
+    // The lines go through the pixel's centre.
+    const double x = pixel.x + 0.5 - size.x * 0.5;
+    const double y = size.y * 0.5 - pixel.y - 0.5;
     constexpr double arm = 6.0;
     const auto lines = [&](int thickness, float grey, double reach) {
         width.SetThickness(thickness);
@@ -291,6 +305,74 @@ void DrawCross(const wxPoint& scene, const wxSize& size, const LineWidth& width)
     };
     lines(3, 0.0f, arm + 1.0);
     lines(1, 1.0f, arm);
+}
+
+// Whether any of a triangle's fill or outline shows within the half sides
+// of the canvas, its corners where the painter draws them and its outline
+// `half` pixels wide on each side of its edges.
+bool InSight(const geometry::Polygon& corners, double half, const wxSize& size)
+{
+    const geometry::Box seen{-size.x * 0.5 - half, -size.y * 0.5 - half, size.x * 0.5 + half,
+                             size.y * 0.5 + half};
+    for (std::size_t i = 0; i < corners.size(); ++i)
+    {
+        geometry::Point a = corners[i];
+        geometry::Point b = corners[(i + 1) % corners.size()];
+        if (geometry::ClipSegment(a, b, seen))
+            return true;
+    }
+    // No edge crosses: the canvas may still lie wholly inside the fill.
+    return geometry::ClipPolygon(corners, seen).size() >= 3;
+}
+
+// A small arrow at the edge of the canvas, pointing from `at` towards
+// `towards` (painter coordinates): white on a black border, as the cross.
+void DrawMark(const geometry::Point& at, const geometry::Point& towards, const LineWidth& width)
+{
+    const double dx = towards.x - at.x;
+    const double dy = towards.y - at.y;
+    const double length = std::hypot(dx, dy);
+    const geometry::Point along = length > 0.0 ? geometry::Point{dx / length, dy / length} : geometry::Point{1.0, 0.0};
+    const geometry::Point across{-along.y, along.x};
+    const geometry::Polygon arrow = {{at.x + along.x * 6.0, at.y + along.y * 6.0},
+                                     {at.x - along.x * 5.0 + across.x * 6.0, at.y - along.y * 5.0 + across.y * 6.0},
+                                     {at.x - along.x * 5.0 - across.x * 6.0, at.y - along.y * 5.0 - across.y * 6.0}};
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLES);
+    for (const geometry::Point& p : arrow)
+        Vertex(p);
+    glEnd();
+    width.Set(2.0);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_LINE_LOOP);
+    for (const geometry::Point& p : arrow)
+        Vertex(p);
+    glEnd();
+}
+
+// A mark at the edge of the canvas for each triangle of which nothing shows,
+// on the side where it lies: the drawing is never out of sight without a
+// sign. The marks are the canvas's own, not part of the drawing's picture.
+void DrawMarks(const drawingfile::Drawing& drawing, const canvasview::View& view, const wxSize& size,
+               const LineWidth& width)
+{
+    constexpr double inset = 10.0;
+    const double halfX = std::max(0.0, size.x * 0.5 - inset);
+    const double halfY = std::max(0.0, size.y * 0.5 - inset);
+    for (const drawingfile::TriangleData& triangle : drawing.triangles)
+    {
+        geometry::Polygon corners;
+        geometry::Point middle;
+        for (const drawingfile::Point& p : triangle.corners)
+        {
+            corners.push_back(view.ToPainter({double(p.x), double(p.y)}));
+            middle = {middle.x + corners.back().x / 3.0, middle.y + corners.back().y / 3.0};
+        }
+        const double outline = picture::OutlineWidth(triangle.thickness, width.Widest() / view.Zoom()) * view.Zoom();
+        if (InSight(corners, outline * 0.5 + 1.0, size))
+            continue;
+        DrawMark({std::clamp(middle.x, -halfX, halfX), std::clamp(middle.y, -halfY, halfY)}, middle, width);
+    }
 }
 } // namespace
 
@@ -308,18 +390,19 @@ void OpenGLCanvas::Draw()
     // Names are left out: unused here, and costly to copy on every pointer
     // move.
     frame.FillDrawing(scene, false);
-    picture::Compose(scene, PictureView(box, width), shown);
+    picture::Compose(scene, PictureView(box, width, view), shown);
     Paint(shown, width);
+    DrawMarks(scene, view, size, width);
 
     const int fixedCorners = frame.GetCurPoint();
     if (frame.IsDrawing() && fixedCorners > 0)
     {
         // A full table has no slot for one more: the frame gives no record.
         if (const Triangle* underway = frame.GetTriangle(frame.GetNumTri()))
-            DrawConstruction(*underway, fixedCorners, frame.GetCurTrait(), width, box);
+            DrawConstruction(*underway, fixedCorners, frame.GetCurTrait(), width, box, view);
     }
     if (cross_shown)
-        DrawCross(GetCross(), size, width);
+        DrawCross(ToPixel(GetCross()), size, width);
 }
 
 // --- Mouse input ---------------------------------------------------------------
@@ -472,4 +555,72 @@ void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
     edit.PutDown();
     frame.PopupMenuAt(pixel);
     frame.Actualiser();
+}
+
+// --- The view ---------------------------------------------------------------
+
+geometry::Box OpenGLCanvas::DrawingExtent()
+{
+    Frame()->FillDrawing(scene, false);
+    // Room for outlines up to the widest that a GL is likely to draw; wider
+    // ones are drawn at its widest.
+    constexpr double kWidestRoom = 255.0;
+    geometry::Box extent{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const drawingfile::TriangleData& triangle : scene.triangles)
+    {
+        // Outlines reach half their width past the edges.
+        const double half = picture::OutlineWidth(triangle.thickness, kWidestRoom) * 0.5;
+        for (const drawingfile::Point& p : triangle.corners)
+        {
+            extent.minX = std::min(extent.minX, p.x - half);
+            extent.minY = std::min(extent.minY, p.y - half);
+            extent.maxX = std::max(extent.maxX, p.x + half);
+            extent.maxY = std::max(extent.maxY, p.y + half);
+        }
+    }
+    return extent;
+}
+
+void OpenGLCanvas::FitView()
+{
+    view.Fit(DrawingExtent(), Size());
+    Render();
+}
+
+void OpenGLCanvas::ResetView()
+{
+    view.Reset();
+    Render();
+}
+
+void OpenGLCanvas::ZoomIn()
+{
+    view.StepIn();
+    Render();
+}
+
+void OpenGLCanvas::ZoomOut()
+{
+    view.StepOut(canvasview::LeastZoom(DrawingExtent(), Size()));
+    Render();
+}
+
+void OpenGLCanvas::OnMouseWheel(wxMouseEvent& event)
+{
+    // A notch of the wheel: a zoom step, or this many pixels.
+    constexpr double kScrollStep = 48.0;
+    const double notches = static_cast<double>(event.GetWheelRotation()) / std::max(1, event.GetWheelDelta());
+    if (event.ControlDown())
+    {
+        const wxPoint pointer = event.GetPosition();
+        view.ZoomAround(std::pow(std::sqrt(2.0), notches), {pointer.x, pointer.y}, Size(),
+                        canvasview::LeastZoom(DrawingExtent(), Size()));
+    }
+    else if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        view.Scroll(notches * kScrollStep, 0.0);
+    else if (event.ShiftDown())
+        view.Scroll(-notches * kScrollStep, 0.0);
+    else
+        view.Scroll(0.0, notches * kScrollStep);
+    Render();
 }

@@ -5,13 +5,15 @@
 #include "drawingfile/drawingfile.h"
 #include "openglcanvas/canvascontext.h"
 #include "openglcanvas/dragedit.h"
+#include "openglcanvas/view.h"
 #include "picture/picture.h"
 
 class CMainFrame;
 
 // The drawing surface. It holds no drawing of its own: every paint reads the
-// scene from the main window, its parent, and draws it with one unit per
-// pixel and the origin at the centre, y upwards. While it has the focus, the
+// scene from the main window, its parent, and draws it through its view:
+// at first one unit per pixel and the origin at the centre, y upwards; the
+// view commands and the wheel zoom and move it. While it has the focus, the
 // keyboard has a cross of its own that places corners and opens the context
 // menus as the mouse does. With drawing mode off, the mouse and the cross
 // move drawn triangles and their corners.
@@ -26,10 +28,19 @@ public:
     // canvas is on screen, since its context cannot be made current before.
     void Render();
 
-    // Scene point under a pixel of the client area (integer halves).
+    // Scene point under a pixel of the client area, through the view (at
+    // the opening view, integer halves).
     wxPoint ToScene(const wxPoint& pixel) const;
     // The pixel whose scene point that is.
     wxPoint ToPixel(const wxPoint& scene) const;
+
+    // The view commands, each repainting: the whole drawing in sight, the
+    // opening view, one zoom step in or out around the centre.
+    void FitView();
+    void ResetView();
+    void ZoomIn();
+    void ZoomOut();
+    const canvasview::View& GetView() const { return view; }
 
     // The client area in device pixels.
     wxSize GetDeviceSize() const;
@@ -46,6 +57,9 @@ public:
     void OnContextMenu(wxContextMenuEvent& event);
     // Any command of the main window: a move under way is put down first.
     void OnFrameCommand(wxCommandEvent& event);
+    // Ctrl with the wheel zooms around the pointer; the wheel scrolls up and
+    // down, Shift with it (or a sideways wheel) left and right.
+    void OnMouseWheel(wxMouseEvent& event);
 
 private:
     CMainFrame* Frame() const;
@@ -62,8 +76,13 @@ private:
     bool EditKey(int code, int step);
     // The nearest scene point whose pixel is on the canvas.
     wxPoint OnCanvas(const wxPoint& scene) const;
+    canvasview::Whole Size() const;
+    // The scene's corners and outlines, read from the frame; empty (maxX <
+    // minX) without triangles.
+    geometry::Box DrawingExtent();
 
     CanvasContext context;
+    canvasview::View view;
     // Starts at the centre, and is drawn only once a key has moved it: a
     // mouse user never sees it.
     wxPoint cross{0, 0};

@@ -446,7 +446,7 @@ TEST_F(EndUserTest, OpensADrawingShowsItAndKeepsItWhenAFileIsMalformed)
 // The picture that kavoru-export makes of a drawing is what the canvas shows
 // of it: the same pixels inside the triangles and in the background, and
 // within a pixel along the outlines. By default it shows the canvas as the
-// window opens.
+// window opens, grown to hold the whole drawing.
 TEST_F(EndUserTest, ExportedPictureIsWhatTheCanvasShows)
 {
     // Thin and thick outlines (odd and even), slivers close to horizontal and
@@ -470,9 +470,17 @@ TEST_F(EndUserTest, ExportedPictureIsWhatTheCanvasShows)
               0);
     picturecheck::Picture unsized;
     ASSERT_TRUE(picturecheck::LoadPng(byDefault.string(), unsized));
-    EXPECT_EQ(unsized.width, canvas.w) << "by default, the canvas as the window opens";
-    EXPECT_EQ(unsized.height, canvas.h);
-    EXPECT_TRUE(unsized.pixels == exported.pixels);
+    // By default, the canvas as the window opens, grown right and down to
+    // hold "dehors" whole: the canvas's pixels are its top-left corner.
+    ASSERT_GT(unsized.width, canvas.w);
+    ASSERT_GT(unsized.height, canvas.h);
+    std::size_t differences = 0;
+    for (int y = 0; y < canvas.h; ++y)
+    {
+        for (int x = 0; x < canvas.w; ++x)
+            differences += !(unsized.At(x, y) == exported.At(x, y));
+    }
+    EXPECT_EQ(differences, 0u);
 
     QuitWithCtrlW();
 }

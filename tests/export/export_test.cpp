@@ -79,6 +79,103 @@ TEST_F(ExportTest, PngShowsTheCanvasViewOfTheDrawing)
     }
 }
 
+// A drawing that reaches past the canvas's view grows the picture, still one
+// pixel a unit, until it holds every triangle whole: the canvas's view is
+// then the part of it where the canvas's pixels were.
+TEST_F(ExportTest, APictureGrowsToHoldADrawingBeyondTheCanvasView)
+{
+    WriteFile(drawing, "3\n20 120 60 \n\n"
+                       "rouge\n-150 -100 50 -100 -50 100 \n220 30 30 \n3 \n\n"
+                       "bleu\n-20 -80 130 -80 55 60 \n30 30 220 \n8 \n\n"
+                       "loin\n400 400 600 400 500 600 \n250 250 0 \n2 \n\n");
+    const Outcome grownOutcome = Export({drawing, folder / "grand.png"});
+    ASSERT_EQ(grownOutcome.status, 0) << grownOutcome.err;
+    EXPECT_EQ(grownOutcome.err, "") << "every triangle is in the picture";
+    ASSERT_EQ(Export({"--taille", "500x433", drawing, folder / "vue.png"}).status, 0);
+    const Picture grown = LoadPicture(folder / "grand.png");
+    const Picture view = LoadPicture(folder / "vue.png");
+    ASSERT_EQ(view.width, 500);
+    ASSERT_GT(grown.width, 600 + 250);
+    ASSERT_GT(grown.height, 600 + 216);
+
+    // The drawing reaches right and up only: the canvas's view is the
+    // bottom-left corner, pixel for pixel.
+    const int top = grown.height - view.height;
+    std::string differences;
+    for (int y = 0; y < view.height && differences.empty(); ++y)
+    {
+        for (int x = 0; x < view.width && differences.empty(); ++x)
+        {
+            if (!(grown.At(x, top + y) == view.At(x, y)))
+                differences = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(differences, "") << "the canvas's pixels moved or changed";
+
+    const Rgb yellow{250, 250, 0};
+    const auto sceneColour = [&](int x, int y) { return grown.At(x + 250, top + 216 - y); };
+    EXPECT_EQ(sceneColour(500, 450), yellow);
+    EXPECT_EQ(sceneColour(500, 590), yellow) << "near its apex";
+    EXPECT_EQ(sceneColour(-100, -80), kRed);
+    // Whole: nothing but the background along the picture's edges.
+    for (int x = 0; x < grown.width; ++x)
+    {
+        ASSERT_EQ(grown.At(x, 0), kGreen) << "top row, column " << x;
+        ASSERT_EQ(grown.At(x, grown.height - 1), kGreen) << "bottom row, column " << x;
+    }
+    for (int y = 0; y < grown.height; ++y)
+    {
+        ASSERT_EQ(grown.At(0, y), kGreen) << "left column, row " << y;
+        ASSERT_EQ(grown.At(grown.width - 1, y), kGreen) << "right column, row " << y;
+    }
+}
+
+// A picture that leaves triangles out says so on standard error, naming the
+// option that shows them, and is still made: at a size asked for, or where
+// the drawing reaches too far for a picture at one pixel a unit.
+TEST_F(ExportTest, APictureThatLeavesTrianglesOutSaysSo)
+{
+    const std::string beyond = "1\n50 50 200 \n\nloin\n400 400 600 400 500 600 \n250 250 0 \n2 \n\n";
+    const std::string tooFar = "1\n50 50 200 \n\nloin\n0 0 1000000000 0 0 10 \n250 250 0 \n2 \n\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> options;
+        int width, height;
+        const char* said; // nullptr: nothing said
+    } cases[] = {
+        {"inside the view", kDrawing, {}, 500, 433, nullptr},
+        {"inside the size asked", kDrawing, {"--taille", "320x241"}, 320, 241, nullptr},
+        {"outside the size asked", beyond, {"--taille", "500x433"}, 500, 433, "de 500 x 433 pixels"},
+        {"framed", beyond, {"--cadrer"}, 500, 0, nullptr},
+        {"too far to grow", tooFar, {}, 500, 433, "de 500 x 433 pixels"},
+        {"outside the frame given", kDrawing, {"--taille", "40"}, 40, 40, "de 40 x 40 pixels"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(drawing, c.text);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {drawing.string(), (folder / "image.png").string()});
+        const Outcome outcome = Export(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const Picture picture = LoadPicture(folder / "image.png");
+        EXPECT_EQ(picture.width, c.width);
+        if (c.height > 0)
+        {
+            EXPECT_EQ(picture.height, c.height);
+        }
+        if (!c.said)
+        {
+            EXPECT_EQ(outcome.err, "");
+            continue;
+        }
+        EXPECT_EQ(outcome.err, std::string("kavoru-export\u00a0: des triangles sortent de l'image ") + c.said +
+                                   "\u00a0; l'option --cadrer les montre tous.\n");
+    }
+}
+
 // SVG and PDF hold the same shapes: rendered by librsvg and by Poppler at one
 // pixel a unit, they give the PNG's picture, with antialiased edges.
 TEST_F(ExportTest, SvgAndPdfRenderToThePngsPicture)
@@ -334,6 +431,7 @@ TEST_F(ExportTest, ItsWordsKeepFrenchTypography)
         {"a usage error", Export({"--taille", "0", drawing, (folder / "a.png").string()}).err},
         {"the drawing itself", Export({"--format", "png", drawing, drawing}).err},
         {"a folder as the picture", Export({drawing, (folder / "dossier.png").string()}).err},
+        {"triangles left out", Export({"--taille", "40", drawing, (folder / "b.png").string()}).err},
     };
     const std::string noBreak = "\u00a0";
     for (const Text& t : texts)

@@ -72,6 +72,10 @@ const MenuEntry kMenuEntries[] = {
     {0, nullptr, 0, wxITEM_SEPARATOR, true, false},
     {0, "Quitter\tCtrl-W", ID_EXIT, wxITEM_NORMAL, true, false},
     {1, "Barre d'outils\tCtrl-B", ID_TOOLBAR, wxITEM_CHECK, true, true},
+    {1, "Ajuster au dessin\tCtrl-0", ID_ZOOM_FIT, wxITEM_NORMAL, true, false},
+    {1, "Taille r\u00e9elle\tCtrl-1", ID_ZOOM_ACTUAL, wxITEM_NORMAL, true, false},
+    {1, "Zoom avant\tCtrl-+", ID_ZOOM_IN, wxITEM_NORMAL, true, false},
+    {1, "Zoom arri\u00e8re\tCtrl--", ID_ZOOM_OUT, wxITEM_NORMAL, true, false},
     {2, "Couleur du fond\tCtrl-F", ID_BGCOLOR, wxITEM_NORMAL, true, false},
     {2, "Epaisseur du trait\tCtrl-E", ID_TRAIT, wxITEM_NORMAL, true, false},
     {2, "Couleur\tCtrl-C", ID_COLOR, wxITEM_NORMAL, true, false},
@@ -100,7 +104,7 @@ TEST_F(StartupTest, MenuBarHoldsTheFourMenus)
         EXPECT_EQ(item->GetKind(), e.kind) << where;
         if (!e.label)
             continue;
-        EXPECT_EQ(item->GetItemLabel(), e.label) << where;
+        EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(e.label)) << where;
         EXPECT_EQ(item->GetId(), e.id) << where;
         EXPECT_EQ(item->GetHelp(), "") << where;
         EXPECT_EQ(item->IsEnabled(), e.enabled) << where;

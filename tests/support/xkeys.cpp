@@ -1,5 +1,6 @@
 #include "xkeys.h"
 
+#include <cstdlib>
 #include <initializer_list>
 
 #include <wx/toplevel.h>
@@ -16,6 +17,28 @@
 
 namespace
 {
+Display* ToolkitDisplay()
+{
+    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+// The modifier keys held for a press or a wheel turn, outermost first.
+std::vector<KeyCode> ModifierKeys(Display* x, int modifiers)
+{
+    const struct
+    {
+        int modifier;
+        KeySym key;
+    } modifierKeys[] = {{wxMOD_SHIFT, XK_Shift_L}, {wxMOD_CONTROL, XK_Control_L}, {wxMOD_ALT, XK_Alt_L}};
+    std::vector<KeyCode> held;
+    for (const auto& m : modifierKeys)
+    {
+        if (modifiers & m.modifier)
+            held.push_back(XKeysymToKeycode(x, m.key));
+    }
+    return held;
+}
+
 KeySym ToKeySym(int code)
 {
     switch (code)
@@ -39,7 +62,12 @@ KeySym ToKeySym(int code)
     case WXK_BACK: return XK_BackSpace;
     case WXK_MENU: return XK_Menu;
     case WXK_F10: return XK_F10;
+    case '=': return XK_equal;
+    case '-': return XK_minus;
+    case '+': return XK_plus;
     }
+    if (code >= '0' && code <= '9')
+        return XK_0 + (code - '0');
     if (code >= 'a' && code <= 'z')
         return XK_a + (code - 'a');
     if (code >= 'A' && code <= 'Z')
@@ -50,24 +78,14 @@ KeySym ToKeySym(int code)
 
 bool PressKeys(wxWindow& window, const std::vector<Keystroke>& keys)
 {
-    Display* const x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Display* const x = ToolkitDisplay();
     // As wxUIActionSimulator does: with no window manager, nothing else
     // gives the window the keyboard.
     GdkWindow* const top = gtk_widget_get_window(wxGetTopLevelParent(&window)->GetHandle());
     XSetInputFocus(x, GDK_WINDOW_XID(top), RevertToPointerRoot, CurrentTime);
-    const struct
-    {
-        int modifier;
-        KeySym key;
-    } modifierKeys[] = {{wxMOD_SHIFT, XK_Shift_L}, {wxMOD_CONTROL, XK_Control_L}, {wxMOD_ALT, XK_Alt_L}};
     for (const Keystroke& press : keys)
     {
-        std::vector<KeyCode> held;
-        for (const auto& m : modifierKeys)
-        {
-            if (press.modifiers & m.modifier)
-                held.push_back(XKeysymToKeycode(x, m.key));
-        }
+        std::vector<KeyCode> held = ModifierKeys(x, press.modifiers);
         held.push_back(XKeysymToKeycode(x, ToKeySym(press.code)));
         for (KeyCode code : held)
         {
@@ -83,4 +101,28 @@ bool PressKeys(wxWindow& window, const std::vector<Keystroke>& keys)
             return false;
     }
     return true;
+}
+
+bool TurnWheel(const wxPoint& screen, int notches, int modifiers)
+{
+    Display* const x = ToolkitDisplay();
+    const std::vector<KeyCode> held = ModifierKeys(x, modifiers);
+    for (KeyCode code : held)
+    {
+        if (code == 0)
+            return false;
+    }
+    XTestFakeMotionEvent(x, -1, screen.x, screen.y, CurrentTime);
+    for (KeyCode code : held)
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+    // Buttons 4 and 5 are the wheel's notches up and down.
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int turned = 0; turned < std::abs(notches); ++turned)
+    {
+        XTestFakeButtonEvent(x, button, True, CurrentTime);
+        XTestFakeButtonEvent(x, button, False, CurrentTime);
+    }
+    for (auto code = held.rbegin(); code != held.rend(); ++code)
+        XTestFakeKeyEvent(x, *code, False, CurrentTime);
+    return Settle();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-// Real key presses sent through the X server's XTest extension on the
+// Real key presses and wheel turns sent through the X server's XTest extension on the
 // toolkit's own connection: the same input as wxUIActionSimulator's, without
 // the pauses that it takes after every key.
 
 #include <vector>
 
 #include <wx/defs.h>
+#include <wx/gdicmn.h>
 
 class wxWindow;
 
@@ -21,3 +22,8 @@ struct Keystroke
 // (Settle). False if a key has no key on the server's keyboard, or the
 // toolkit never settled.
 [[nodiscard]] bool PressKeys(wxWindow& window, const std::vector<Keystroke>& keys);
+
+// Moves the pointer to a point of the screen and turns the wheel there by
+// `notches` (up when positive) with the modifiers held, then settles. False
+// if a modifier has no key, or the toolkit never settled.
+[[nodiscard]] bool TurnWheel(const wxPoint& screen, int notches, int modifiers = wxMOD_NONE);
