@@ -31,24 +31,24 @@ constexpr int kLargestSide = 10000;
 const std::string kStandardOutput = "-"; // as IMAGE
 
 const char kHelp[] =
-    "Utilisation\u00a0: kavoru-export [OPTION]... DESSIN.tri IMAGE\n"
+    "Utilisation\u00a0: kavoru-export [OPTION]… DESSIN.tri IMAGE\n"
     "Enregistre l'image d'un dessin de Kavoru telle que Kavoru l'affiche\u00a0: le fond,\n"
     "puis chaque triangle, rempli de sa couleur et entouré de noir.\n"
     "Le format vient de l'extension d'IMAGE\u00a0: .png, .svg ou .pdf. Avec «\u00a0-\u00a0» pour\n"
     "IMAGE, l'image est écrite sur la sortie standard (en PNG sauf --format).\n"
     "\n"
-    "  -t, --taille=LxH     taille de l'image en pixels, largeur x hauteur\u00a0; un seul\n"
-    "                       nombre N donne N x N (par défaut 500x433\u00a0: la surface\n"
+    "  -t, --taille=LxH     taille de l'image en pixels, largeur × hauteur\u00a0; un seul\n"
+    "                       nombre N donne N × N (par défaut 500 × 433\u00a0: la surface\n"
     "                       de dessin quand Kavoru s'ouvre sans gestionnaire de\n"
     "                       fenêtres, dont les bordures la réduisent)\n"
     "  -c, --cadrer         cadre les triangles avec une marge au lieu de montrer\n"
     "                       la vue de la fenêtre\u00a0; avec une taille N, l'image prend\n"
-    "                       les proportions des triangles et tient dans N x N\n"
+    "                       les proportions des triangles et tient dans N × N\n"
     "  -f, --format=FORMAT  png, svg ou pdf, quelle que soit l'extension d'IMAGE\n"
     "  -h, --help           affiche cette aide et quitte\n"
     "  -V, --version        affiche la version et quitte\n"
     "\n"
-    "Sans --taille ni --cadrer, un dessin qui dépasse les 500x433 agrandit l'image,\n"
+    "Sans --taille ni --cadrer, un dessin qui dépasse les 500 × 433 agrandit l'image,\n"
     "toujours à un pixel par unité, jusqu'à le contenir tout entier (dans la limite\n"
     "de 10000 pixels de côté). Des triangles qui sortent de l'image sont signalés\n"
     "sur la sortie d'erreur, avec l'option qui les montre\u00a0: --cadrer.\n"
@@ -180,7 +180,7 @@ exportimage::View UnframedView(const drawingfile::Drawing& drawing, const Option
     }
     if (!exportimage::ShowsEveryCorner(drawing, view))
         std::fprintf(stderr,
-                     "kavoru-export\u00a0: des triangles sortent de l'image de %d x %d pixels\u00a0; "
+                     "kavoru-export\u00a0: des triangles sortent de l'image de %d × %d pixels\u00a0; "
                      "l'option --cadrer les montre tous.\n",
                      view.width, view.height);
     return view;

@@ -147,10 +147,10 @@ TEST_F(ExportTest, APictureThatLeavesTrianglesOutSaysSo)
     } cases[] = {
         {"inside the view", kDrawing, {}, 500, 433, nullptr},
         {"inside the size asked", kDrawing, {"--taille", "320x241"}, 320, 241, nullptr},
-        {"outside the size asked", beyond, {"--taille", "500x433"}, 500, 433, "de 500 x 433 pixels"},
+        {"outside the size asked", beyond, {"--taille", "500x433"}, 500, 433, "de 500 × 433 pixels"},
         {"framed", beyond, {"--cadrer"}, 500, 0, nullptr},
-        {"too far to grow", tooFar, {}, 500, 433, "de 500 x 433 pixels"},
-        {"outside the frame given", kDrawing, {"--taille", "40"}, 40, 40, "de 40 x 40 pixels"},
+        {"too far to grow", tooFar, {}, 500, 433, "de 500 × 433 pixels"},
+        {"outside the frame given", kDrawing, {"--taille", "40"}, 40, 40, "de 40 × 40 pixels"},
     };
     for (const auto& c : cases)
     {
