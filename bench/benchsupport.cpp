@@ -47,13 +47,13 @@ wxPoint TriangleCorner(int index, int corner, const wxSize& canvas)
                    static_cast<int>(centreY + shape[corner][1] * cellHeight));
 }
 
-drawingfile::Drawing FilledDrawing(int count, const wxSize& canvas)
+drawing::Drawing FilledDrawing(int count, const wxSize& canvas)
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     drawing.background = {50, 50, 200};
     for (int index = 0; index < count; ++index)
     {
-        drawingfile::TriangleData triangle;
+        drawing::TriangleData triangle;
         triangle.name = "Triangle_" + std::to_string(index + 1);
         for (int corner = 0; corner < 3; ++corner)
         {

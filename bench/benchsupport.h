@@ -31,7 +31,7 @@ wxPoint TriangleCorner(int index, int corner, const wxSize& canvas);
 
 // The first `count` triangles of that drawing, named, coloured and of
 // growing thicknesses, on Kavoru's blue background.
-drawingfile::Drawing FilledDrawing(int count, const wxSize& canvas);
+drawing::Drawing FilledDrawing(int count, const wxSize& canvas);
 
 // Waits until the frame just swapped is on the X server's screen: both
 // sides of every comparison end their repaint with this.

@@ -83,7 +83,7 @@ void PointerMove(benchmark::State& state, wxSize size)
         state.SkipWithError("the canvas did not take its size");
         return;
     }
-    const drawingfile::Drawing before = kavoru->GetDrawing();
+    const drawing::Drawing before = kavoru->GetDrawing();
     const wxPoint press = PressPixel(size);
     SendCanvasMouse(*kavoru, wxEVT_LEFT_DOWN, press.x, press.y);
     int step = 0;

@@ -17,13 +17,13 @@
 
 namespace
 {
-drawingfile::Drawing TenTriangles()
+drawing::Drawing TenTriangles()
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     drawing.background = {50, 50, 200};
-    for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
+    for (int i = 0; i < drawing::kMaxTriangles; ++i)
     {
-        drawingfile::TriangleData triangle;
+        drawing::TriangleData triangle;
         triangle.name = "Triangle_" + std::to_string(i + 1);
         triangle.corners = {{{-240 + 40 * i, -200}, {-100 + 30 * i, 180}, {120, -150 + 25 * i}}};
         triangle.colour = {(i * 70) % 256, (i * 130 + 60) % 256, (i * 40 + 120) % 256};
@@ -35,10 +35,10 @@ drawingfile::Drawing TenTriangles()
 
 // The same with every name as long as allowed, in two-byte characters: the
 // largest drawing that the reader accepts, short of extra white space.
-drawingfile::Drawing TenLongestNames()
+drawing::Drawing TenLongestNames()
 {
-    drawingfile::Drawing drawing = TenTriangles();
-    for (drawingfile::TriangleData& triangle : drawing.triangles)
+    drawing::Drawing drawing = TenTriangles();
+    for (drawing::TriangleData& triangle : drawing.triangles)
     {
         triangle.name.clear();
         for (int i = 0; i < drawingfile::kMaxNameLength; ++i)
@@ -47,7 +47,7 @@ drawingfile::Drawing TenLongestNames()
     return drawing;
 }
 
-std::string Text(const drawingfile::Drawing& drawing)
+std::string Text(const drawing::Drawing& drawing)
 {
     std::ostringstream out;
     drawingfile::Write(out, drawing);
@@ -68,7 +68,7 @@ const ScratchFolder& Scratch()
 
 void Write(benchmark::State& state)
 {
-    const drawingfile::Drawing drawing = TenTriangles();
+    const drawing::Drawing drawing = TenTriangles();
     for (auto _ : state)
     {
         std::ostringstream out;
@@ -81,7 +81,7 @@ void ReadText(benchmark::State& state, const std::string& text)
     for (auto _ : state)
     {
         std::istringstream in(text);
-        drawingfile::Drawing drawing;
+        drawing::Drawing drawing;
         if (!drawingfile::Read(in, drawing))
             state.SkipWithError("the drawing did not read back");
         benchmark::DoNotOptimize(drawing);
@@ -102,7 +102,7 @@ void ReadLongestNames(benchmark::State& state)
 // Save flushes the file and its folder to disk, so this is mostly the disk.
 void Save(benchmark::State& state)
 {
-    const drawingfile::Drawing drawing = TenTriangles();
+    const drawing::Drawing drawing = TenTriangles();
     const std::string path = (Scratch() / "dix.tri").string();
     for (auto _ : state)
     {
@@ -118,7 +118,7 @@ void Load(benchmark::State& state)
         state.SkipWithError("the drawing could not be saved");
     for (auto _ : state)
     {
-        drawingfile::Drawing drawing;
+        drawing::Drawing drawing;
         if (drawingfile::Load(path, drawing) != drawingfile::LoadResult::Ok)
             state.SkipWithError("the drawing did not load");
         benchmark::DoNotOptimize(drawing);
@@ -185,7 +185,7 @@ void ReadJunk(benchmark::State& state, Junk kind)
     {
         StringView view(text);
         std::istream in(&view);
-        drawingfile::Drawing drawing;
+        drawing::Drawing drawing;
         if (drawingfile::Read(in, drawing))
             state.SkipWithError("junk was read as a drawing");
         consumed = view.Consumed();
@@ -210,7 +210,7 @@ void LoadJunk(benchmark::State& state, Junk kind)
     }
     for (auto _ : state)
     {
-        drawingfile::Drawing drawing;
+        drawing::Drawing drawing;
         if (drawingfile::Load(path, drawing) != drawingfile::LoadResult::Malformed)
             state.SkipWithError("junk was not refused as malformed");
     }

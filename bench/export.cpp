@@ -65,11 +65,11 @@ bool RunOnce(const std::vector<std::string>& arguments, Timing& timing)
 }
 
 // Ten overlapping triangles over a 500 x 433 canvas, outlines 1 to 10 wide.
-drawingfile::Drawing TenTriangles()
+drawing::Drawing TenTriangles()
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     drawing.background = {50, 50, 200};
-    for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
+    for (int i = 0; i < drawing::kMaxTriangles; ++i)
     {
         const int x = (i % 5) * 100 - 200;
         const int y = (i / 5) * 180 - 90;

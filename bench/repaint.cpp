@@ -63,28 +63,28 @@ void SetUpRubberBand(CMainFrame& frame, const wxSize& size)
     }
 }
 
-void Vertex(const drawingfile::Point& p)
+void Vertex(const drawing::Point& p)
 {
     glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
 }
 
 // The same scene with the same OpenGL calls, straight from plain data: what
 // the drawing costs the renderer, whatever program issues it.
-void DrawBareRubberBand(const drawingfile::Drawing& drawing, const wxSize& size,
+void DrawBareRubberBand(const drawing::Drawing& drawing, const wxSize& size,
                         const wxPoint& pointer)
 {
-    for (const drawingfile::TriangleData& triangle : drawing.triangles)
+    for (const drawing::TriangleData& triangle : drawing.triangles)
     {
         glColor3f(triangle.colour.red / 255.0f, triangle.colour.green / 255.0f,
                   triangle.colour.blue / 255.0f);
         glBegin(GL_TRIANGLES);
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
             Vertex(p);
         glEnd();
         glLineWidth(static_cast<float>(triangle.thickness));
         glColor3f(0.0f, 0.0f, 0.0f);
         glBegin(GL_LINE_LOOP);
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
             Vertex(p);
         glEnd();
     }
@@ -169,7 +169,7 @@ void BareRubberBand(benchmark::State& state, wxSize size)
         state.SkipWithError("the canvas did not take its size");
         return;
     }
-    const drawingfile::Drawing drawing = FilledDrawing(MAX_TRIANGLES - 1, size);
+    const drawing::Drawing drawing = FilledDrawing(MAX_TRIANGLES - 1, size);
     int step = 0;
     const auto draw = [&](const wxSize&) { DrawBareRubberBand(drawing, size, Pointer(step, size)); };
     floorFrame->GetCanvas()->Render(draw);

@@ -41,13 +41,16 @@ endfunction()
 # The layers without the toolkit, and kavoru-export. Needs Cairo's
 # PkgConfig::CAIRO target.
 function(kavoru_add_plain_targets suffix)
+  # The drawing itself: headers alone.
+  add_library(kavoru_drawing${suffix} INTERFACE)
+  target_include_directories(kavoru_drawing${suffix} INTERFACE ${KAVORU_SOURCE_DIR}/src)
   kavoru_folder_library(safefile "${suffix}")
-  kavoru_folder_library(drawingfile "${suffix}" kavoru_safefile${suffix})
+  kavoru_folder_library(drawingfile "${suffix}" kavoru_drawing${suffix} kavoru_safefile${suffix})
   kavoru_folder_library(filemessages "${suffix}" kavoru_safefile${suffix})
   kavoru_folder_library(geometry "${suffix}")
-  kavoru_folder_library(history "${suffix}" kavoru_drawingfile${suffix})
+  kavoru_folder_library(history "${suffix}" kavoru_drawing${suffix})
   kavoru_folder_library(drafts "${suffix}" kavoru_drawingfile${suffix} kavoru_safefile${suffix})
-  kavoru_folder_library(picture "${suffix}" kavoru_drawingfile${suffix} kavoru_geometry${suffix})
+  kavoru_folder_library(picture "${suffix}" kavoru_drawing${suffix} kavoru_geometry${suffix})
 
   # The export's drawing and encoding; its entry point is the program's.
   set(exportlib kavoru_export${suffix})

@@ -207,7 +207,7 @@ int Keeper::CountWaiting() const
     return waiting;
 }
 
-safefile::Result Keeper::Keep(const drawingfile::Drawing& drawing)
+safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
 {
     if (stem_.empty())
     {

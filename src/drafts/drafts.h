@@ -25,7 +25,7 @@ std::string StateFolder();
 // A drawing kept from an earlier run, taken back.
 struct Taken
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     std::string path;
 };
 
@@ -50,7 +50,7 @@ public:
 
     // Writes the drawing as this keeper's copy, through the same careful
     // writer as a save, making the state folder (0700) if need be.
-    safefile::Result Keep(const drawingfile::Drawing& drawing);
+    safefile::Result Keep(const drawing::Drawing& drawing);
 
     // Removes this keeper's copy: its drawing is saved, or holds nothing.
     void Forget();

@@ -22,6 +22,12 @@
 
 namespace drawingfile
 {
+
+using drawing::Drawing;
+using drawing::kMaxTriangles;
+using drawing::Point;
+using drawing::Rgb;
+using drawing::TriangleData;
 namespace
 {
 

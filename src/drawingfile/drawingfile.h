@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "drawing/drawing.h"
 #include "safefile/safefile.h"
 
-// The "*.tri" drawing file: reader and writer on streams and on a plain
-// description of the drawing, with no window or toolkit involved.
+// The "*.tri" drawing file: reader and writer on streams and on the plain
+// description of the drawing that src/drawing holds, with no window or
+// toolkit involved.
 namespace drawingfile
 {
-
-constexpr int kMaxTriangles = 10;
 
 // Longest name, in characters (Unicode code points, as the reader decodes
 // them): the reader refuses a file with a longer one, and the properties
@@ -26,53 +26,12 @@ constexpr int kMaxNameLength = 1000;
 // widest numbers) takes about 41 kB; the rest leaves room for white space.
 constexpr std::size_t kMaxFileSize = 1 << 20;
 
-struct Rgb
-{
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    bool operator==(const Rgb& other) const
-    {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
-};
-
-struct Point
-{
-    int x = 0;
-    int y = 0;
-    bool operator==(const Point& other) const { return x == other.x && y == other.y; }
-};
-
-struct TriangleData
-{
-    std::string name; // UTF-8, one token: no white space
-    std::array<Point, 3> corners{};
-    Rgb colour;        // components 0 to 255
-    int thickness = 0;
-    bool operator==(const TriangleData& other) const
-    {
-        return name == other.name && corners == other.corners && colour == other.colour &&
-               thickness == other.thickness;
-    }
-};
-
-struct Drawing
-{
-    Rgb background;                       // components 0 to 255
-    std::vector<TriangleData> triangles; // at most kMaxTriangles
-    bool operator==(const Drawing& other) const
-    {
-        return background == other.background && triangles == other.triangles;
-    }
-    bool operator!=(const Drawing& other) const { return !(*this == other); }
-};
 
 // Writes the drawing in the file's exact layout; false when the stream fails
 // or when the drawing holds more than kMaxTriangles triangles (then nothing is
 // written). Names are written byte for byte: the caller keeps them non-empty
 // and free of white space, or the file will not read back.
-bool Write(std::ostream& out, const Drawing& drawing);
+bool Write(std::ostream& out, const drawing::Drawing& drawing);
 
 // Reads a whole drawing: white-space separated tokens, whatever the lines,
 // after a UTF-8 byte order mark if the file starts with one, and nothing but
@@ -85,7 +44,7 @@ bool Write(std::ostream& out, const Drawing& drawing);
 // or more) returns false, sets failbit and leaves `drawing` untouched; it
 // stops reading as soon as the file is sure to be malformed, and takes no
 // more than kMaxFileSize bytes from the stream.
-bool Read(std::istream& in, Drawing& drawing);
+bool Read(std::istream& in, drawing::Drawing& drawing);
 
 // `text` itself when it is valid UTF-8, otherwise read as ISO 8859-1 (one
 // character per byte) and given in UTF-8: the reader's rule for names, and
@@ -114,11 +73,11 @@ struct LoadDetails
 // file. `details`, when given, says why it could not be opened or read
 // (safefile::Problem::Missing only when there is no such file) and which
 // file was read.
-LoadResult Load(const std::string& path, Drawing& drawing, LoadDetails* details = nullptr);
+LoadResult Load(const std::string& path, drawing::Drawing& drawing, LoadDetails* details = nullptr);
 
 // Writes the drawing to the file at `path` as safefile::Replace does: through
 // symbolic links, keeping what the file is, and on any failure returning
 // why, with the old file as it was.
-safefile::Result Save(const std::string& path, const Drawing& drawing);
+safefile::Result Save(const std::string& path, const drawing::Drawing& drawing);
 
 } // namespace drawingfile

@@ -50,7 +50,7 @@ struct ContextDeleter
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-bool Draw(cairo_surface_t* surface, const drawingfile::Drawing& drawing, const View& view, bool crisp)
+bool Draw(cairo_surface_t* surface, const drawing::Drawing& drawing, const View& view, bool crisp)
 {
     const Context cr(cairo_create(surface));
     Render(cr.get(), drawing, view, crisp);
@@ -71,7 +71,7 @@ Surface MakeVectorSurface(Format format, std::string& bytes, const View& view)
 
 } // namespace
 
-bool EncodePicture(Format format, const drawingfile::Drawing& drawing, const View& view, std::string& bytes)
+bool EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes)
 {
     bytes.clear();
     if (format == Format::Png)

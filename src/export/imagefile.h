@@ -24,6 +24,6 @@ bool FormatFromName(const std::string& name, Format& format);
 
 // The picture's bytes in the format: PNG pixels match the canvas's; SVG and
 // PDF hold the same shapes, one pixel to one unit. False when Cairo fails.
-bool EncodePicture(Format format, const drawingfile::Drawing& drawing, const View& view, std::string& bytes);
+bool EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes);
 
 } // namespace exportimage

@@ -169,7 +169,7 @@ void Refuse(const std::string& message)
 // The canvas's view, grown to hold the whole drawing unless a size is given
 // or it would grow past the largest picture; a picture that leaves corners
 // out says so, and which option shows them, but is no failure.
-exportimage::View UnframedView(const drawingfile::Drawing& drawing, const Options& options)
+exportimage::View UnframedView(const drawing::Drawing& drawing, const Options& options)
 {
     exportimage::View view = exportimage::CanvasView(options.width, options.height);
     if (!options.sizeGiven)
@@ -208,7 +208,7 @@ void TellLeftBackups(const std::string& path)
 
 int Export(const Options& options)
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     drawingfile::LoadDetails loaded;
     switch (drawingfile::Load(options.drawing, drawing, &loaded))
     {

@@ -15,9 +15,9 @@ namespace exportimage
 namespace
 {
 
-using drawingfile::Drawing;
-using drawingfile::Rgb;
-using drawingfile::TriangleData;
+using drawing::Drawing;
+using drawing::Rgb;
+using drawing::TriangleData;
 
 // The widest line that the canvas's renderer here (Mesa's, in software)
 // draws.
@@ -114,7 +114,7 @@ Reach ReachPast(const Drawing& drawing, int width, int height)
     {
         // An outline's band reaches half its width past its edges, at most.
         const double half = picture::OutlineWidth(triangle.thickness, kWidestLine) * 0.5;
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
         {
             reach.left = std::max(reach.left, std::ceil(-width * 0.5 - (p.x - half)));
             reach.right = std::max(reach.right, std::ceil(p.x + half - width * 0.5));
@@ -141,7 +141,7 @@ bool ShowsEveryCorner(const Drawing& drawing, const View& view)
     const double halfHeight = view.height * 0.5 / view.scale;
     for (const TriangleData& triangle : drawing.triangles)
     {
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
         {
             if (std::fabs(p.x - view.centreX) > halfWidth || std::fabs(p.y - view.centreY) > halfHeight)
                 return false;
@@ -176,7 +176,7 @@ View FramedView(const Drawing& drawing, int width, int height, bool fitPicture)
     double bottom = drawing.triangles[0].corners[0].y, top = bottom;
     for (const TriangleData& triangle : drawing.triangles)
     {
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
         {
             left = std::min<double>(left, p.x);
             right = std::max<double>(right, p.x);

@@ -32,26 +32,26 @@ View CanvasView(int width, int height);
 
 // Whether every corner of the drawing lies within the view's picture (its
 // edges included).
-bool ShowsEveryCorner(const drawingfile::Drawing& drawing, const View& view);
+bool ShowsEveryCorner(const drawing::Drawing& drawing, const View& view);
 
 // The canvas's view on a width x height canvas, grown where the drawing
 // reaches past it until it holds the whole drawing with its outlines, still
 // one unit per pixel and the canvas's pixels where they were. The canvas's
 // view itself when every corner lies within it.
-View GrownView(const drawingfile::Drawing& drawing, int width, int height);
+View GrownView(const drawing::Drawing& drawing, int width, int height);
 
 // A view that frames the triangles with a margin on every side, within at
 // most width x height pixels. With `fitPicture` the picture itself shrinks
 // to the triangles' proportions (its longer side keeps its size); without it
 // the picture keeps its size and the triangles sit in its middle. A drawing
 // with no triangle frames its origin at one unit per pixel.
-View FramedView(const drawingfile::Drawing& drawing, int width, int height, bool fitPicture);
+View FramedView(const drawing::Drawing& drawing, int width, int height, bool fitPicture);
 
 // Paints the picture: the background, then each triangle in table order,
 // filled in its colour and outlined in black, as OpenGL rasterises them on
 // the canvas: outlines are the canvas's wide lines (one band per edge,
 // widened across its main direction, unjoined), not Cairo strokes. `crisp`
 // turns antialiasing off so that pixels match the canvas's.
-void Render(cairo_t* cr, const drawingfile::Drawing& drawing, const View& view, bool crisp);
+void Render(cairo_t* cr, const drawing::Drawing& drawing, const View& view, bool crisp);
 
 } // namespace exportimage

@@ -2,16 +2,16 @@
 
 #include <utility>
 
-DrawingHistory::DrawingHistory(drawingfile::Drawing current) : current_(std::move(current)) {}
+DrawingHistory::DrawingHistory(drawing::Drawing current) : current_(std::move(current)) {}
 
-void DrawingHistory::Reset(drawingfile::Drawing current)
+void DrawingHistory::Reset(drawing::Drawing current)
 {
     current_ = std::move(current);
     before_.clear();
     after_.clear();
 }
 
-bool DrawingHistory::Note(const drawingfile::Drawing& now)
+bool DrawingHistory::Note(const drawing::Drawing& now)
 {
     if (now == current_)
         return false;
@@ -23,7 +23,7 @@ bool DrawingHistory::Note(const drawingfile::Drawing& now)
     return true;
 }
 
-const drawingfile::Drawing& DrawingHistory::Undo()
+const drawing::Drawing& DrawingHistory::Undo()
 {
     after_.push_back(std::move(current_));
     current_ = std::move(before_.back());
@@ -31,7 +31,7 @@ const drawingfile::Drawing& DrawingHistory::Undo()
     return current_;
 }
 
-const drawingfile::Drawing& DrawingHistory::Redo()
+const drawing::Drawing& DrawingHistory::Redo()
 {
     before_.push_back(std::move(current_));
     current_ = std::move(after_.back());

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 
 // The way back from changes to the drawing: whole drawings (a drawing is
 // tiny), the one on screen and those before and after it. No toolkit
@@ -15,29 +15,29 @@ public:
     // How many changes can be undone at most; older ones are forgotten.
     static constexpr std::size_t kCapacity = 100;
 
-    explicit DrawingHistory(drawingfile::Drawing current = {});
+    explicit DrawingHistory(drawing::Drawing current = {});
 
     // Starts again from this drawing, with nothing to undo or redo.
-    void Reset(drawingfile::Drawing current);
+    void Reset(drawing::Drawing current);
 
     // Notes the drawing as it is now. One that differs from the last noted is
     // a change: the last goes on the undo list and nothing can be redone any
     // more. True on a change.
-    bool Note(const drawingfile::Drawing& now);
+    bool Note(const drawing::Drawing& now);
 
     bool CanUndo() const { return !before_.empty(); }
     bool CanRedo() const { return !after_.empty(); }
 
     // The drawing before the last change, which becomes the current one;
     // only when CanUndo().
-    const drawingfile::Drawing& Undo();
+    const drawing::Drawing& Undo();
     // The drawing that the last undo left, again; only when CanRedo().
-    const drawingfile::Drawing& Redo();
+    const drawing::Drawing& Redo();
 
-    const drawingfile::Drawing& Current() const { return current_; }
+    const drawing::Drawing& Current() const { return current_; }
 
 private:
-    drawingfile::Drawing current_;
-    std::deque<drawingfile::Drawing> before_; // oldest first
-    std::vector<drawingfile::Drawing> after_; // the next redo last
+    drawing::Drawing current_;
+    std::deque<drawing::Drawing> before_; // oldest first
+    std::vector<drawing::Drawing> after_; // the next redo last
 };

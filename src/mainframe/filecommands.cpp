@@ -13,12 +13,12 @@
 
 namespace
 {
-drawingfile::Rgb ToRgb(const wxColour& colour)
+drawing::Rgb ToRgb(const wxColour& colour)
 {
     return {colour.Red(), colour.Green(), colour.Blue()};
 }
 
-void FillData(const Triangle& triangle, bool withName, drawingfile::TriangleData& data)
+void FillData(const Triangle& triangle, bool withName, drawing::TriangleData& data)
 {
     if (withName)
         data.name = triangle.GetNom().utf8_string();
@@ -33,7 +33,7 @@ void FillData(const Triangle& triangle, bool withName, drawingfile::TriangleData
     data.thickness = triangle.GetThickness();
 }
 
-std::unique_ptr<Triangle> ToTriangle(const drawingfile::TriangleData& data)
+std::unique_ptr<Triangle> ToTriangle(const drawing::TriangleData& data)
 {
     auto triangle = std::make_unique<Triangle>();
     triangle->SetNom(data.name.c_str());
@@ -165,7 +165,7 @@ void CMainFrame::LoadDrawing(const std::string& path, const wxString& shown)
 wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
 {
     const std::string text = shown.utf8_string();
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     drawingfile::LoadDetails details;
     switch (drawingfile::Load(path, drawing, &details))
     {
@@ -239,7 +239,7 @@ void CMainFrame::OnSave(wxCommandEvent&)
     wxString path;
     if (!ChooseFile(true, path) || !CompleteSavePath(path))
         return;
-    const drawingfile::Drawing drawing = GetDrawing();
+    const drawing::Drawing drawing = GetDrawing();
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);
     if (!saved)
         ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved)));
@@ -248,14 +248,14 @@ void CMainFrame::OnSave(wxCommandEvent&)
     TellLeftBackups(FileSystemPath(path), path);
 }
 
-drawingfile::Drawing CMainFrame::GetDrawing() const
+drawing::Drawing CMainFrame::GetDrawing() const
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     FillDrawing(drawing, true);
     return drawing;
 }
 
-void CMainFrame::FillDrawing(drawingfile::Drawing& into, bool withNames) const
+void CMainFrame::FillDrawing(drawing::Drawing& into, bool withNames) const
 {
     into.background = ToRgb(bg_color);
     std::size_t filled = 0;
@@ -276,7 +276,7 @@ void CMainFrame::FillDrawing(drawingfile::Drawing& into, bool withNames) const
 
 // Replaces the count, the background and the first slots; the slots above
 // the new count keep what they held.
-void CMainFrame::SetDrawing(const drawingfile::Drawing& drawing)
+void CMainFrame::SetDrawing(const drawing::Drawing& drawing)
 {
     num_tri = static_cast<int>(drawing.triangles.size());
     SetBgColor(drawing.background.red, drawing.background.green, drawing.background.blue);

@@ -24,7 +24,7 @@ void CMainFrame::KeepDrawings(const std::string& folder)
     keeper = std::make_unique<drafts::Keeper>(folder);
 }
 
-void CMainFrame::KeepSoon(const drawingfile::Drawing& now)
+void CMainFrame::KeepSoon(const drawing::Drawing& now)
 {
     if (!keeper)
         return;
@@ -72,7 +72,7 @@ void CMainFrame::KeepNow()
     ShowNotice(text, false);
 }
 
-void CMainFrame::MarkSaved(const drawingfile::Drawing& drawing)
+void CMainFrame::MarkSaved(const drawing::Drawing& drawing)
 {
     saved_drawing = drawing;
     if (!keeper)

@@ -73,7 +73,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     SetMenuBar(menubar);
     CreateShortcuts();
     SetDropTarget(new DrawingDropTarget(*this));
-    const drawingfile::Drawing empty = GetDrawing();
+    const drawing::Drawing empty = GetDrawing();
     history.Reset(empty);
     saved_drawing = empty;
     // A screen reader hears the empty drawing until the first change.

@@ -34,7 +34,7 @@ class CouleurDialog;
 class TrianglesDialog;
 class TriPropDialog;
 // As many as a drawing file holds.
-constexpr int MAX_TRIANGLES = drawingfile::kMaxTriangles;
+constexpr int MAX_TRIANGLES = drawing::kMaxTriangles;
 
 // The main window. It owns the scene (up to ten triangles in drawing order,
 // the current thickness and colours, point entry and drawing mode), the
@@ -102,11 +102,11 @@ public:
     void SupprTri(int index);
 
     // The scene as a drawing file holds it, and back.
-    drawingfile::Drawing GetDrawing() const;
+    drawing::Drawing GetDrawing() const;
     // The same into storage the caller keeps, names left out unless asked:
     // the canvas reads the scene so at every repaint.
-    void FillDrawing(drawingfile::Drawing& into, bool withNames) const;
-    void SetDrawing(const drawingfile::Drawing& drawing);
+    void FillDrawing(drawing::Drawing& into, bool withNames) const;
+    void SetDrawing(const drawing::Drawing& drawing);
 
     // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
     void PopupMenu(wxMouseEvent& event);
@@ -217,10 +217,10 @@ private:
     bool CompleteSavePath(wxString& path);
     // The kept copy follows the drawing: written soon while it differs
     // from the one last saved or opened, removed once it no longer does.
-    void KeepSoon(const drawingfile::Drawing& now);
+    void KeepSoon(const drawing::Drawing& now);
     void KeepNow();
     // The drawing is in a file of the user's: no copy is kept of it.
-    void MarkSaved(const drawingfile::Drawing& drawing);
+    void MarkSaved(const drawing::Drawing& drawing);
     void ShowNotice(const wxString& text, bool offerPutAway);
 
     OpenGLCanvas* canvas = nullptr;
@@ -264,7 +264,7 @@ private:
     wxTimer keep_timer;
     // The drawing as last saved or opened: no copy is kept of it. The empty
     // drawing until then.
-    drawingfile::Drawing saved_drawing;
+    drawing::Drawing saved_drawing;
     // Set once a copy could not be written, so that the notice says it once.
     bool keep_failing = false;
     wxInfoBar* notice = nullptr;

@@ -140,7 +140,7 @@ void CMainFrame::Actualiser()
 
 void CMainFrame::DrawingChanged()
 {
-    const drawingfile::Drawing now = GetDrawing();
+    const drawing::Drawing now = GetDrawing();
     // A drawing equal to the last one noted (an undo, a dialog's OK with
     // nothing changed) makes no step.
     history.Note(now);

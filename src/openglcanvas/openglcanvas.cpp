@@ -115,7 +115,7 @@ void OpenGLCanvas::Render()
 
 namespace
 {
-void SetColour(const drawingfile::Rgb& colour)
+void SetColour(const drawing::Rgb& colour)
 {
     glColor3f(colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f);
 }
@@ -249,7 +249,7 @@ void PaintShape(const picture::Shape& shape, const LineWidth& width)
 
 void Paint(const picture::Picture& shown, const LineWidth& width)
 {
-    const drawingfile::Rgb& background = shown.background;
+    const drawing::Rgb& background = shown.background;
     glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     for (const picture::Shape& shape : shown.shapes)
@@ -353,17 +353,17 @@ void DrawMark(const geometry::Point& at, const geometry::Point& towards, const L
 // A mark at the edge of the canvas for each triangle of which nothing shows,
 // on the side where it lies: the drawing is never out of sight without a
 // sign. The marks are the canvas's own, not part of the drawing's picture.
-void DrawMarks(const drawingfile::Drawing& drawing, const canvasview::View& view, const wxSize& size,
+void DrawMarks(const drawing::Drawing& drawing, const canvasview::View& view, const wxSize& size,
                const LineWidth& width)
 {
     constexpr double inset = 10.0;
     const double halfX = std::max(0.0, size.x * 0.5 - inset);
     const double halfY = std::max(0.0, size.y * 0.5 - inset);
-    for (const drawingfile::TriangleData& triangle : drawing.triangles)
+    for (const drawing::TriangleData& triangle : drawing.triangles)
     {
         geometry::Polygon corners;
         geometry::Point middle;
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
         {
             corners.push_back(view.ToPainter({double(p.x), double(p.y)}));
             middle = {middle.x + corners.back().x / 3.0, middle.y + corners.back().y / 3.0};
@@ -566,11 +566,11 @@ geometry::Box OpenGLCanvas::DrawingExtent()
     // ones are drawn at its widest.
     constexpr double kWidestRoom = 255.0;
     geometry::Box extent{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const drawingfile::TriangleData& triangle : scene.triangles)
+    for (const drawing::TriangleData& triangle : scene.triangles)
     {
         // Outlines reach half their width past the edges.
         const double half = picture::OutlineWidth(triangle.thickness, kWidestRoom) * 0.5;
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
         {
             extent.minX = std::min(extent.minX, p.x - half);
             extent.minY = std::min(extent.minY, p.y - half);

@@ -89,7 +89,7 @@ private:
     bool cross_shown = false;
     // The scene and its picture at the last repaint, kept so that the next
     // one reuses their storage.
-    drawingfile::Drawing scene;
+    drawing::Drawing scene;
     picture::Picture shown;
     TriangleEdit edit{*this};
 

@@ -10,7 +10,7 @@ namespace
 
 using Corners = std::array<geometry::Point, 3>;
 
-geometry::Point ToPainter(const View& view, const drawingfile::Point& p)
+geometry::Point ToPainter(const View& view, const drawing::Point& p)
 {
     const double across = (p.x - view.centre.x) * view.scale;
     const double up = (p.y - view.centre.y) * view.scale;
@@ -28,7 +28,7 @@ void ComposeOutline(const Corners& corners, const View& view, std::vector<Segmen
     }
 }
 
-void ComposeShape(const drawingfile::TriangleData& triangle, const View& view, Shape& shape)
+void ComposeShape(const drawing::TriangleData& triangle, const View& view, Shape& shape)
 {
     const Corners corners = {ToPainter(view, triangle.corners[0]), ToPainter(view, triangle.corners[1]),
                              ToPainter(view, triangle.corners[2])};
@@ -45,14 +45,14 @@ double OutlineWidth(int thickness, double widestLine)
     return std::min(std::max(1.0, static_cast<double>(thickness)), widestLine);
 }
 
-Picture Compose(const drawingfile::Drawing& drawing, const View& view)
+Picture Compose(const drawing::Drawing& drawing, const View& view)
 {
     Picture picture;
     Compose(drawing, view, picture);
     return picture;
 }
 
-void Compose(const drawingfile::Drawing& drawing, const View& view, Picture& picture)
+void Compose(const drawing::Drawing& drawing, const View& view, Picture& picture)
 {
     picture.background = drawing.background;
     // Shapes kept from an earlier call keep their storage.

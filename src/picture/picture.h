@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 #include "geometry/clip.h"
 
 // What a drawing looks like, said once for every painter (the canvas's
@@ -46,7 +46,7 @@ struct Segment
 // One triangle as it is painted, in the painter's coordinates.
 struct Shape
 {
-    drawingfile::Rgb colour;
+    drawing::Rgb colour;
     // The fill, cut; fewer than three points when nothing of its area is
     // left.
     geometry::Polygon fill;
@@ -59,7 +59,7 @@ struct Shape
 
 struct Picture
 {
-    drawingfile::Rgb background;
+    drawing::Rgb background;
     // One shape for each triangle, in table order: later ones paint over
     // earlier ones.
     std::vector<Shape> shapes;
@@ -72,10 +72,10 @@ struct Picture
 double OutlineWidth(int thickness, double widestLine);
 
 // The picture of a drawing in a view.
-Picture Compose(const drawingfile::Drawing& drawing, const View& view);
+Picture Compose(const drawing::Drawing& drawing, const View& view);
 
 // The same, into `picture`, whose storage is reused: for a painter that
 // repaints on every pointer move.
-void Compose(const drawingfile::Drawing& drawing, const View& view, Picture& picture);
+void Compose(const drawing::Drawing& drawing, const View& view, Picture& picture);
 
 } // namespace picture

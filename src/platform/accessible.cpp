@@ -40,7 +40,7 @@ AtkObject* Accessible(wxWindow& window)
     return widget ? gtk_widget_get_accessible(widget) : nullptr;
 }
 
-wxString Colour(const drawingfile::Rgb& c)
+wxString Colour(const drawing::Rgb& c)
 {
     return wxString::Format("rouge %d, vert %d, bleu %d", c.red, c.green, c.blue);
 }
@@ -81,13 +81,13 @@ void ReportAsDialog(wxDialog& dialog)
         atk_object_set_role(accessible, ATK_ROLE_DIALOG);
 }
 
-wxString DescribeDrawing(const drawingfile::Drawing& drawing)
+wxString DescribeDrawing(const drawing::Drawing& drawing)
 {
     const size_t count = drawing.triangles.size();
     wxString text = count == 0   ? wxString("Aucun triangle.")
                     : count == 1 ? wxString("1 triangle.")
                                  : wxString::Format("%zu triangles, du fond au premier plan.", count);
-    for (const drawingfile::TriangleData& triangle : drawing.triangles)
+    for (const drawing::TriangleData& triangle : drawing.triangles)
         text += wxString::Format(wxString::FromUTF8(" %s\u00a0: %s, épaisseur %d."),
                                  wxString::FromUTF8(triangle.name), Colour(triangle.colour),
                                  triangle.thickness);

@@ -9,7 +9,7 @@ class wxDialog;
 class wxStaticText;
 class wxWindow;
 
-namespace drawingfile
+namespace drawing
 {
 struct Drawing;
 }
@@ -29,4 +29,4 @@ void ReportAsDialog(wxDialog& dialog);
 
 // The drawing in words, in drawing order: each triangle's name, colour and
 // thickness, then the background colour.
-wxString DescribeDrawing(const drawingfile::Drawing& drawing);
+wxString DescribeDrawing(const drawing::Drawing& drawing);

@@ -249,7 +249,7 @@ protected:
     // of it, and within a pixel along them.
     void ExpectCanvasToShow(const fs::path& drawingPath, const picturecheck::Picture& expected)
     {
-        drawingfile::Drawing drawing;
+        drawing::Drawing drawing;
         ASSERT_EQ(drawingfile::Load(drawingPath.string(), drawing), drawingfile::LoadResult::Ok);
         const std::vector<bool> nearOutlines = picturecheck::NearOutlines(drawing, canvas.w, canvas.h);
         EXPECT_GT(std::count(nearOutlines.begin(), nearOutlines.end(), false), canvas.w * canvas.h * 3 / 4);

@@ -180,7 +180,7 @@ TEST_F(ExportTest, APictureThatLeavesTrianglesOutSaysSo)
 // pixel a unit, they give the PNG's picture, with antialiased edges.
 TEST_F(ExportTest, SvgAndPdfRenderToThePngsPicture)
 {
-    drawingfile::Drawing parsed;
+    drawing::Drawing parsed;
     ASSERT_EQ(drawingfile::Load(drawing.string(), parsed), drawingfile::LoadResult::Ok);
     ASSERT_EQ(Export({"--taille", "320x241", drawing, folder / "dessin.png"}).status, 0);
     const Picture png = LoadPicture(folder / "dessin.png");

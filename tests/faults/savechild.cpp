@@ -23,7 +23,7 @@ using Switch = bool (*)();
 
 int Keep(const char* source, Switch arm, Switch disarm)
 {
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     if (drawingfile::Load(source, drawing) != drawingfile::LoadResult::Ok)
         return 65;
     drafts::Keeper keeper(drafts::StateFolder());
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     const auto disarm = reinterpret_cast<Switch>(::dlsym(RTLD_DEFAULT, "kavoru_fail_disarm"));
     if (arm == nullptr || disarm == nullptr || (armFirst && !arm()))
         return 66; // without the shim this run would prove nothing
-    drawingfile::Drawing drawing;
+    drawing::Drawing drawing;
     if (drawingfile::Load(source, drawing) != drawingfile::LoadResult::Ok)
         return 65;
     if (!armFirst && !arm())

@@ -24,7 +24,7 @@
 namespace
 {
 
-using drawingfile::Drawing;
+using drawing::Drawing;
 
 void Check(bool condition, const char* what)
 {
@@ -92,7 +92,7 @@ bool IsValidUtf8(const std::string& text)
 
 bool InByte(int value) { return value >= 0 && value <= 255; }
 
-bool InBytes(const drawingfile::Rgb& c) { return InByte(c.red) && InByte(c.green) && InByte(c.blue); }
+bool InBytes(const drawing::Rgb& c) { return InByte(c.red) && InByte(c.green) && InByte(c.blue); }
 
 bool HasAsciiSpace(const std::string& name)
 {
@@ -110,7 +110,7 @@ std::size_t CodePoints(const std::string& text)
 
 void CheckDrawing(const Drawing& drawing)
 {
-    Check(drawing.triangles.size() <= drawingfile::kMaxTriangles, "at most ten triangles");
+    Check(drawing.triangles.size() <= drawing::kMaxTriangles, "at most ten triangles");
     Check(InBytes(drawing.background), "background components in 0..255");
     for (const auto& triangle : drawing.triangles)
     {
@@ -159,7 +159,7 @@ void CheckClipping(const Drawing& drawing)
     for (const auto& triangle : drawing.triangles)
     {
         geometry::Polygon corners;
-        for (const drawingfile::Point& p : triangle.corners)
+        for (const drawing::Point& p : triangle.corners)
             corners.push_back({double(p.x), double(p.y)});
         const geometry::Polygon kept = geometry::ClipPolygon(corners, box);
         Check(kept.size() <= 7, "a triangle cut by four lines keeps at most seven corners");
@@ -200,7 +200,7 @@ void CheckShapes(const Drawing& drawing, const picture::View& view)
     for (std::size_t i = 0; i < shown.shapes.size(); ++i)
     {
         const picture::Shape& shape = shown.shapes[i];
-        const drawingfile::TriangleData& triangle = drawing.triangles[i];
+        const drawing::TriangleData& triangle = drawing.triangles[i];
         Check(shape.colour == triangle.colour, "shapes keep the table's order and colours");
         Check(shape.width >= 1.0 && shape.width <= view.widestLine, "outlines within 1 and the widest line");
         for (const geometry::Point& p : shape.fill)
@@ -214,8 +214,8 @@ void CheckShapes(const Drawing& drawing, const picture::View& view)
                 Check(InCanvasBox(edge.from) && InCanvasBox(edge.to), "the cut outline lies in the box");
                 continue;
             }
-            const drawingfile::Point& from = triangle.corners[k];
-            const drawingfile::Point& to = triangle.corners[(k + 1) % 3];
+            const drawing::Point& from = triangle.corners[k];
+            const drawing::Point& to = triangle.corners[(k + 1) % 3];
             Check(edge.from.x == from.x && edge.from.y == from.y && edge.to.x == to.x && edge.to.y == to.y,
                   "a whole outline runs from each corner to the next");
         }

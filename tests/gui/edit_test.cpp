@@ -99,9 +99,9 @@ protected:
     }
 
     // The drawing as it was set up, with one triangle's corners changed.
-    drawingfile::Drawing With(int index, const Corners& corners) const
+    drawing::Drawing With(int index, const Corners& corners) const
     {
-        drawingfile::Drawing expected = before;
+        drawing::Drawing expected = before;
         for (int i = 0; i < 3; ++i)
             expected.triangles[index].corners[i] = {corners[i].x, corners[i].y};
         return expected;
@@ -113,7 +113,7 @@ protected:
         return text ? text : "(none)";
     }
 
-    drawingfile::Drawing before;
+    drawing::Drawing before;
 };
 } // namespace
 
@@ -159,7 +159,7 @@ TEST_F(EditTest, ADragFromACornerMovesThatCornerAlone)
 TEST_F(EditTest, CtrlZTakesBackAWholeDragAndCtrlYDoesItAgain)
 {
     Drag(Path({-10, -50}, {90, 40}, 25));
-    const drawingfile::Drawing moved = With(1, {{{40, -20}, {140, -20}, {90, 80}}});
+    const drawing::Drawing moved = With(1, {{{40, -20}, {140, -20}, {90, 80}}});
     ASSERT_EQ(frame->GetDrawing(), moved);
 
     Keys({{'z', wxMOD_CONTROL}});
@@ -275,7 +275,7 @@ TEST_F(EditTest, KeysMoveATriangleAndACorner)
     Keys({{WXK_RIGHT, wxMOD_NONE, 3}, {WXK_UP, wxMOD_SHIFT, 2}});
     EXPECT_EQ(Description(), "Déplacé\u00a0: rouge, coins (-147, -80), (-47, -80), (-97, 20).");
     Keys({{WXK_RETURN}});
-    const drawingfile::Drawing first = With(0, {{{-147, -80}, {-47, -80}, {-97, 20}}});
+    const drawing::Drawing first = With(0, {{{-147, -80}, {-47, -80}, {-97, 20}}});
     EXPECT_EQ(frame->GetDrawing(), first);
     EXPECT_EQ(Description().rfind("Posé\u00a0: rouge, coins (-147, -80), (-47, -80), (-97, 20). 2 triangles", 0), 0u)
         << Description();
@@ -284,7 +284,7 @@ TEST_F(EditTest, KeysMoveATriangleAndACorner)
     Keys({{'s'}, {'c'}, {'c'}});
     EXPECT_EQ(Description(), "Pris\u00a0: coin 2 de vert en (40, -110).");
     Keys({{WXK_LEFT, wxMOD_NONE, 5}, {WXK_DOWN}, {WXK_SPACE}});
-    drawingfile::Drawing second = first;
+    drawing::Drawing second = first;
     second.triangles[1].corners[1] = {35, -111};
     EXPECT_EQ(frame->GetDrawing(), second);
 
@@ -312,7 +312,7 @@ TEST_F(EditTest, ACommandPutsAPickedTriangleDownFirst)
 {
     Keys({{'s'}, {WXK_RIGHT, wxMOD_SHIFT}, {'d', wxMOD_CONTROL}});
     EXPECT_TRUE(frame->IsDrawing());
-    const drawingfile::Drawing moved = With(0, {{{-140, -100}, {-40, -100}, {-90, 0}}});
+    const drawing::Drawing moved = With(0, {{{-140, -100}, {-40, -100}, {-90, 0}}});
     EXPECT_EQ(frame->GetDrawing(), moved);
     Keys({{WXK_RIGHT}, {WXK_ESCAPE}});
     EXPECT_EQ(frame->GetDrawing(), moved) << "the keys are drawing mode's again";
@@ -324,7 +324,7 @@ TEST_F(EditTest, ACommandPutsAPickedTriangleDownFirst)
 // against that edge stops there with its shape kept, a corner stops alone.
 TEST_F(EditTest, MovesStopAtTheEdgeOfTheFilesRange)
 {
-    frame->SetDrawing(drawingfile::Drawing{});
+    frame->SetDrawing(drawing::Drawing{});
     AppendTriangle(*frame, {INT_MAX - 25, 0}, {INT_MAX - 5, 0}, {INT_MAX - 15, 10}, kRed, "loin");
     frame->MiseAJour();
     frame->DrawingChanged();
@@ -342,8 +342,8 @@ TEST_F(EditTest, TheSavedFileAndItsPictureHoldTheNewCorners)
 {
     Drag(Path({-10, -50}, {90, 40}, 6));
     Drag(Path({-150, -100}, {-180, -120}, 3));
-    const drawingfile::Drawing moved = [&] {
-        drawingfile::Drawing d = With(1, {{{40, -20}, {140, -20}, {90, 80}}});
+    const drawing::Drawing moved = [&] {
+        drawing::Drawing d = With(1, {{{40, -20}, {140, -20}, {90, 80}}});
         d.triangles[0].corners[0] = {-180, -120};
         return d;
     }();
@@ -352,7 +352,7 @@ TEST_F(EditTest, TheSavedFileAndItsPictureHoldTheNewCorners)
     const ScratchFolder scratch("kavoru-edit");
     const std::string path = (scratch / "moved.tri").string();
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
-    drawingfile::Drawing saved;
+    drawing::Drawing saved;
     ASSERT_EQ(drawingfile::Load(path, saved), drawingfile::LoadResult::Ok);
     EXPECT_EQ(saved, moved);
 

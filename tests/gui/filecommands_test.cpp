@@ -147,7 +147,7 @@ TEST_F(FileCommandsTest, SaveWritesTheExactBytesAndOpenReadsThemBack)
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
     ExpectDrawingStopped();
     EXPECT_EQ(ReadFile(path), kTwoTriangles);
-    const drawingfile::Drawing saved = frame->GetDrawing();
+    const drawing::Drawing saved = frame->GetDrawing();
 
     SendCommand(*frame, ID_NEW);
     ASSERT_EQ(frame->GetNumTri(), 0);
@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, AccentedNamesSurviveSaveAndOpen)
 TEST_F(FileCommandsTest, CancelledDialogsOnlyStopDrawing)
 {
     AddTheTwoTriangles();
-    const drawingfile::Drawing before = frame->GetDrawing();
+    const drawing::Drawing before = frame->GetDrawing();
     StartConstruction();
     WriteFile(Path("deux.tri"), kTwoTriangles);
     wxTEST_DIALOG(SendCommand(*frame, ID_OPEN), ExpectFile(Path("deux.tri"), wxID_CANCEL));
@@ -199,7 +199,7 @@ TEST_F(FileCommandsTest, SavingOverAnExistingFileReplacesItWhole)
 TEST_F(FileCommandsTest, OpenErrorsLeaveTheSceneAsItWas)
 {
     AddTheTwoTriangles();
-    const drawingfile::Drawing before = frame->GetDrawing();
+    const drawing::Drawing before = frame->GetDrawing();
     const std::string path = Path("choisi.tri");
     const std::string twoTriangles = kTwoTriangles;
     const std::string malformed[] = {

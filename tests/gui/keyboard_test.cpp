@@ -200,13 +200,13 @@ TEST_F(KeyboardTest, KeysDrawTheTriangleThatTheMouseDraws)
     Keys({{WXK_LEFT, wxMOD_SHIFT, 4}, {WXK_LEFT, wxMOD_NONE, 2}, {WXK_RETURN}});
     ASSERT_EQ(frame->GetNumTri(), 1);
     EXPECT_TRUE(frame->IsDrawing());
-    drawingfile::Drawing byKeys = frame->GetDrawing();
+    drawing::Drawing byKeys = frame->GetDrawing();
     const std::vector<unsigned char> keysImage = CanvasImage(*frame);
 
     SendCommand(*frame, ID_NEW);
     StartDrawing(*frame);
     ReleaseAt(*frame, {{-40, -30}, {45, -30}, {3, 52}});
-    const drawingfile::Drawing byMouse = frame->GetDrawing();
+    const drawing::Drawing byMouse = frame->GetDrawing();
     ASSERT_EQ(byMouse.triangles.size(), 1u);
     byKeys.triangles[0].name = byMouse.triangles[0].name; // numbered one after the other
     EXPECT_EQ(byKeys, byMouse);

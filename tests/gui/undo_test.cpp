@@ -32,7 +32,7 @@
 namespace
 {
 
-using drawingfile::Drawing;
+using drawing::Drawing;
 
 const char kOneTriangle[] = "1\n10 20 30 \n\nouvert\n-200 -100 0 150 200 -100 \n250 250 0 \n4 \n\n";
 

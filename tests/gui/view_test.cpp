@@ -138,7 +138,7 @@ TEST_F(ViewTest, NewAndOpenGoBackToTheOpeningViewWhichIsNoPartOfTheDrawing)
     const std::string path = (scratch / "dessin.tri").string();
     AppendTriangle(*frame, {-50, -50}, {50, -50}, {0, 50}, kRed, "t");
     frame->DrawingChanged();
-    const drawingfile::Drawing drawing = frame->GetDrawing();
+    const drawing::Drawing drawing = frame->GetDrawing();
     ASSERT_TRUE(drawingfile::Save(path, drawing));
 
     CtrlKeys({'=', '='});

@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Printed(const drawingfile::Drawing& drawing)
+std::string Printed(const drawing::Drawing& drawing)
 {
     std::ostringstream text;
-    drawingfile::PrintTo(drawing, &text);
+    drawing::PrintTo(drawing, &text);
     return text.str();
 }
 } // namespace
@@ -39,13 +39,13 @@ void FileOracle::PrepareFiles()
     Random random(12345);
     for (int count : {0, 1, 4, 9, 10})
     {
-        drawingfile::Drawing drawing;
+        drawing::Drawing drawing;
         drawing.background = {Uniform(random, 0, 255), Uniform(random, 0, 255), Uniform(random, 0, 255)};
         for (int i = 0; i < count; ++i)
         {
-            drawingfile::TriangleData t;
+            drawing::TriangleData t;
             t.name = "pret_" + std::to_string(count) + "_" + std::to_string(i);
-            for (drawingfile::Point& corner : t.corners)
+            for (drawing::Point& corner : t.corners)
             {
                 corner.x = Uniform(random, -260, 260);
                 corner.y = Uniform(random, -260, 260);
@@ -76,7 +76,7 @@ void FileOracle::PrepareFiles()
 
 void FileOracle::RestoreVanishing()
 {
-    if (!drawingfile::Save((folder / "disparu.tri").string(), drawingfile::Drawing{{1, 2, 3}, {}}))
+    if (!drawingfile::Save((folder / "disparu.tri").string(), drawing::Drawing{{1, 2, 3}, {}}))
         run.Fail("cannot write disparu.tri");
 }
 

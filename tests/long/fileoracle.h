@@ -48,7 +48,7 @@ private:
         };
         Kind kind = None;
         std::string path;
-        drawingfile::Drawing scene; // the scene saved, or the scene before a refused open
+        drawing::Drawing scene; // the scene saved, or the scene before a refused open
         std::string errorShown;     // the text of the error box, if one came
     };
 
@@ -58,7 +58,7 @@ private:
     RandomRun& run;
     const ScratchFolder scratch{"kavoru-random"};
     const std::filesystem::path folder = scratch.Path();
-    std::map<std::string, drawingfile::Drawing> knownScenes; // file -> the scene it holds
+    std::map<std::string, drawing::Drawing> knownScenes; // file -> the scene it holds
     std::vector<std::string> malformedFiles;
     Expectation expected;
 };

@@ -38,14 +38,14 @@ RunSettings RunSettings::FromEnvironment()
     return settings;
 }
 
-void ExpectedHistory::Restart(const drawingfile::Drawing& now)
+void ExpectedHistory::Restart(const drawing::Drawing& now)
 {
     past.clear();
     undone.clear();
     current = now;
 }
 
-void ExpectedHistory::Saw(const drawingfile::Drawing& now)
+void ExpectedHistory::Saw(const drawing::Drawing& now)
 {
     constexpr std::size_t kKept = 100; // changes that the program keeps
     if (now == current)
@@ -57,7 +57,7 @@ void ExpectedHistory::Saw(const drawingfile::Drawing& now)
     current = now;
 }
 
-const drawingfile::Drawing& ExpectedHistory::AfterUndo(bool withinTriangle)
+const drawing::Drawing& ExpectedHistory::AfterUndo(bool withinTriangle)
 {
     if (!withinTriangle && !past.empty())
     {
@@ -68,7 +68,7 @@ const drawingfile::Drawing& ExpectedHistory::AfterUndo(bool withinTriangle)
     return current;
 }
 
-const drawingfile::Drawing& ExpectedHistory::AfterRedo()
+const drawing::Drawing& ExpectedHistory::AfterRedo()
 {
     if (!undone.empty())
     {
@@ -156,6 +156,6 @@ std::string SceneText(const CMainFrame& frame)
             return "(a table with empty slots)";
     }
     std::ostringstream text;
-    drawingfile::PrintTo(frame.GetDrawing(), &text);
+    drawing::PrintTo(frame.GetDrawing(), &text);
     return text.str();
 }

@@ -45,17 +45,17 @@ struct RunSettings
 class ExpectedHistory
 {
 public:
-    void Restart(const drawingfile::Drawing& now);
-    void Saw(const drawingfile::Drawing& now);
+    void Restart(const drawing::Drawing& now);
+    void Saw(const drawing::Drawing& now);
     // What the drawing must be after an undo (which, within a triangle, only
     // abandons it) or a redo.
-    const drawingfile::Drawing& AfterUndo(bool withinTriangle);
-    const drawingfile::Drawing& AfterRedo();
+    const drawing::Drawing& AfterUndo(bool withinTriangle);
+    const drawing::Drawing& AfterRedo();
 
 private:
-    std::vector<drawingfile::Drawing> past; // the last change last
-    std::vector<drawingfile::Drawing> undone;
-    drawingfile::Drawing current;
+    std::vector<drawing::Drawing> past; // the last change last
+    std::vector<drawing::Drawing> undone;
+    drawing::Drawing current;
 };
 
 struct RandomRun

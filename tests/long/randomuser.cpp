@@ -226,9 +226,9 @@ void RandomUser::ReleaseOnCanvas()
 // gives that corner, or else the topmost one under the press moves whole,
 // by the pointer's distance in the scene; a drag shorter than 3 pixels
 // moves nothing.
-drawingfile::Drawing RandomUser::Dragged(const wxPoint& from, const wxPoint& to)
+drawing::Drawing RandomUser::Dragged(const wxPoint& from, const wxPoint& to)
 {
-    drawingfile::Drawing drawing = run.frame->GetDrawing();
+    drawing::Drawing drawing = run.frame->GetDrawing();
     const wxPoint shift = to - from;
     if (std::hypot(shift.x, shift.y) < 3.0)
         return drawing;
@@ -237,10 +237,10 @@ drawingfile::Drawing RandomUser::Dragged(const wxPoint& from, const wxPoint& to)
     const wxPoint by = canvas.ToScene(to) - press;
     for (int i = static_cast<int>(drawing.triangles.size()) - 1; i >= 0; --i)
     {
-        std::array<drawingfile::Point, 3>& corners = drawing.triangles[static_cast<size_t>(i)].corners;
-        drawingfile::Point* nearest = nullptr;
+        std::array<drawing::Point, 3>& corners = drawing.triangles[static_cast<size_t>(i)].corners;
+        drawing::Point* nearest = nullptr;
         double best = 6.0;
-        for (drawingfile::Point& corner : corners)
+        for (drawing::Point& corner : corners)
         {
             // The run's corners stay near the canvas: no pixel overflows.
             const wxPoint pixel = canvas.ToPixel(wxPoint(corner.x, corner.y));
@@ -254,7 +254,7 @@ drawingfile::Drawing RandomUser::Dragged(const wxPoint& from, const wxPoint& to)
         const bool inside = run.frame->GetTriangle(i)->IsPointInTriangle(press.x, press.y);
         if (!nearest && !inside)
             continue;
-        for (drawingfile::Point& corner : corners)
+        for (drawing::Point& corner : corners)
         {
             if (!nearest || &corner == nearest)
                 corner = {corner.x + by.x, corner.y + by.y};
@@ -268,8 +268,8 @@ void RandomUser::DragOnCanvas(const wxPoint& from, const wxPoint& to)
 {
     const int moves = Uniform(run.steps, 1, 4);
     const bool escape = Chance(run.steps, 0.15);
-    const drawingfile::Drawing before = run.frame->GetDrawing();
-    const drawingfile::Drawing expected = escape ? before : Dragged(from, to);
+    const drawing::Drawing before = run.frame->GetDrawing();
+    const drawing::Drawing expected = escape ? before : Dragged(from, to);
     run.Note("real drag from " + Describe(from) + " to " + Describe(to) + " in " + std::to_string(moves) +
              (escape ? " moves, then Escape" : " moves"));
     if (escape)
@@ -299,7 +299,7 @@ void RandomUser::DragOnCanvas(const wxPoint& from, const wxPoint& to)
     if (run.frame->GetDrawing() != expected)
     {
         std::ostringstream text;
-        drawingfile::PrintTo(expected, &text);
+        drawing::PrintTo(expected, &text);
         run.Fail("the drag gave " + SceneText(*run.frame) + " where the run expects " + text.str());
     }
 }
@@ -443,13 +443,13 @@ void RandomUser::UndoOrRedo()
     run.Note(undo ? "undo" : "redo");
     SendCommand(*run.frame, undo ? ID_UNDO : ID_REDO);
     ++(undo ? run.undos : run.redos);
-    const drawingfile::Drawing expected =
+    const drawing::Drawing expected =
         undo ? run.history.AfterUndo(withinTriangle) : run.history.AfterRedo();
     if (run.frame->GetDrawing() != expected)
         run.Fail(std::string(undo ? "undo" : "redo") + " gave " + SceneText(*run.frame) + " where the run expects " +
                  [&] {
                      std::ostringstream text;
-                     drawingfile::PrintTo(expected, &text);
+                     drawing::PrintTo(expected, &text);
                      return text.str();
                  }());
     if (run.frame->IsDrawing() || run.frame->GetCurPoint() != 0)

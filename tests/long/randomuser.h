@@ -53,7 +53,7 @@ private:
     // With drawing mode off: a real drag through a few moves, put back with
     // Escape now and then, checked against what the run expects of it.
     void DragOnCanvas(const wxPoint& from, const wxPoint& to);
-    drawingfile::Drawing Dragged(const wxPoint& from, const wxPoint& to);
+    drawing::Drawing Dragged(const wxPoint& from, const wxPoint& to);
     void MoveOnCanvas();
     void PressDessiner();
     void RightClick();

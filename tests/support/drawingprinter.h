@@ -5,9 +5,9 @@
 
 #include <ostream>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 
-namespace drawingfile
+namespace drawing
 {
 inline void PrintTo(const Rgb& c, std::ostream* out)
 {
@@ -30,4 +30,4 @@ inline void PrintTo(const Drawing& drawing, std::ostream* out)
     }
     *out << '}';
 }
-} // namespace drawingfile
+} // namespace drawing

@@ -91,7 +91,7 @@ bool LoadPng(const std::string& path, Picture& picture)
     return ok;
 }
 
-std::vector<bool> NearOutlines(const drawingfile::Drawing& drawing, int width, int height)
+std::vector<bool> NearOutlines(const drawing::Drawing& drawing, int width, int height)
 {
     std::vector<bool> near(static_cast<std::size_t>(width) * height, false);
     for (int y = 0; y < height; ++y)

@@ -29,7 +29,7 @@ bool LoadPng(const std::string& path, Picture& picture);
 // width x height lies: true where some outline passes within its half
 // thickness and a pixel and a half of the pixel's centre (a margin for the
 // renderers' own ways of drawing wide lines, ends and corners).
-std::vector<bool> NearOutlines(const drawingfile::Drawing& drawing, int width, int height);
+std::vector<bool> NearOutlines(const drawing::Drawing& drawing, int width, int height);
 
 // Compares `seen` with `expected`, both of the same size: equal colours
 // (within `tolerance` on each channel) where `nearOutline` is false; along

@@ -23,13 +23,13 @@
 namespace
 {
 namespace fs = std::filesystem;
-using drawingfile::Drawing;
+using drawing::Drawing;
 
 Drawing OneTriangle(const std::string& name, int x)
 {
     Drawing drawing;
     drawing.background = {50, 50, 200};
-    drawingfile::TriangleData triangle;
+    drawing::TriangleData triangle;
     triangle.name = name;
     triangle.corners = {{{x, 0}, {x + 40, 0}, {x, 40}}};
     triangle.colour = {200, 0, 0};

@@ -37,9 +37,9 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace std::string_literals; // for texts that hold a NUL byte
-using drawingfile::Drawing;
+using drawing::Drawing;
 using drawingfile::LoadResult;
-using drawingfile::TriangleData;
+using drawing::TriangleData;
 using safefile::Problem;
 
 // ------------------------------------------------------------ sample drawings
@@ -91,7 +91,7 @@ Drawing TenTriangles()
         "Tri;angle-1.5", std::string(kLongest, 'n'), "Triangle_1"};
     Drawing drawing;
     drawing.background = {0, 255, 128};
-    for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
+    for (int i = 0; i < drawing::kMaxTriangles; ++i)
     {
         TriangleData t;
         t.name = names[static_cast<std::size_t>(i)];
@@ -362,8 +362,8 @@ TEST(DrawingReader, ColourComponentsKeepTheirLowEightBits)
         const std::string v = c.text;
         Drawing read;
         ASSERT_TRUE(FromText("1 " + v + " 1 2 nom 0 0 0 0 0 0 3 " + v + " 5 7", read));
-        EXPECT_EQ(read.background, (drawingfile::Rgb{c.expected, 1, 2}));
-        EXPECT_EQ(read.triangles.at(0).colour, (drawingfile::Rgb{3, c.expected, 5}));
+        EXPECT_EQ(read.background, (drawing::Rgb{c.expected, 1, 2}));
+        EXPECT_EQ(read.triangles.at(0).colour, (drawing::Rgb{3, c.expected, 5}));
         EXPECT_EQ(read.triangles.at(0).thickness, 7);
     }
 }
@@ -434,7 +434,7 @@ TEST(DrawingReader, NamesOfAtMostTheLimitAreReadAndLongerOnesRefused)
         Drawing read = Prefilled();
         EXPECT_EQ(FromText("1 50 50 200\n" + c.inFile + "\n0 0 0 0 0 0 1 2 3 4\n", read), c.accepted);
         if (c.accepted)
-            EXPECT_EQ(read.triangles.at(0).corners[2], (drawingfile::Point{0, 0}));
+            EXPECT_EQ(read.triangles.at(0).corners[2], (drawing::Point{0, 0}));
         else
             EXPECT_EQ(read, Prefilled());
     }
@@ -497,7 +497,7 @@ std::string LargestDrawingText()
 {
     const std::string widest = "-2147483648 ";
     std::string text = "10\n" + Repeat(widest, 3) + "\n\n";
-    for (int i = 0; i < drawingfile::kMaxTriangles; ++i)
+    for (int i = 0; i < drawing::kMaxTriangles; ++i)
         text += Repeat("\xF0\x9F\x94\xBA", kLongest) + "\n" + Repeat(widest, 10) + "\n\n";
     return text;
 }

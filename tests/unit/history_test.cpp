@@ -13,7 +13,7 @@
 namespace
 {
 
-using drawingfile::Drawing;
+using drawing::Drawing;
 
 // A drawing told apart from others by its background and triangle count.
 Drawing Numbered(int number, int triangles = 0)

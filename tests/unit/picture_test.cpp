@@ -17,15 +17,15 @@
 namespace
 {
 
-using drawingfile::Drawing;
-using drawingfile::Rgb;
-using drawingfile::TriangleData;
+using drawing::Drawing;
+using drawing::Rgb;
+using drawing::TriangleData;
 using Xy = std::pair<double, double>;
 using Ends = std::array<double, 4>;
 
 const geometry::Box kBox{-100.0, -100.0, 100.0, 100.0};
 
-TriangleData Triangle(drawingfile::Point a, drawingfile::Point b, drawingfile::Point c, Rgb colour = {1, 2, 3},
+TriangleData Triangle(drawing::Point a, drawing::Point b, drawing::Point c, Rgb colour = {1, 2, 3},
                       int thickness = 2)
 {
     return {"t", {a, b, c}, colour, thickness};

@@ -14,6 +14,7 @@
 #include "drawingfile/drawingfile.h"
 #include "posixacl.h"
 #include "runner.h"
+#include "shimrun.h"
 #include "safefile/safefile.h"
 #include "scratchfolder.h"
 
@@ -52,7 +53,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using drawingfile::Drawing;
+using drawing::Drawing;
 using safefile::Problem;
 
 // In the tables, kNobody and kNogroup stand for the ordinary user whom the
@@ -253,28 +254,16 @@ int SaveInChild(const fs::path& path, const Drawing& drawing, const ChildSetup& 
 }
 
 // Runs the save helper with the failure shim preloaded; `failure` names the
-// call to fail as the shim reads it ("fsync:2:5").
-int SaveWithInjectedFailure(const fs::path& source, const fs::path& target, const std::string& failure)
+// call to fail as the shim reads it ("fsync:2:5"); `settings` adds more of
+// the shim's ("KAVORU_SWAP=...").
+int SaveWithInjectedFailure(const fs::path& source, const fs::path& target, const std::string& failure,
+                            const std::vector<std::string>& settings = {})
 {
-    std::vector<std::string> variables = {std::string("LD_PRELOAD=") + KAVORU_FAILSHIM, "KAVORU_FAIL=" + failure};
-    for (char** variable = environ; *variable != nullptr; ++variable)
-    {
-        const std::string text = *variable;
-        if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("KAVORU_FAIL=", 0) != 0)
-            variables.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string program = KAVORU_SAVECHILD, from = source.string(), to = target.string();
-    char* argv[] = {program.data(), from.data(), to.data(), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0 ||
-        ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    shimrun::Launch launch;
+    launch.arguments = {KAVORU_SAVECHILD, source.string(), target.string()};
+    launch.settings = settings;
+    launch.settings.push_back("KAVORU_FAIL=" + failure);
+    return shimrun::StatusOf(shimrun::RunWithShim(launch));
 }
 
 // A scratch folder that every user may work in, removed with its contents,
@@ -840,8 +829,7 @@ TEST_F(SafeSave, AFileExchangedForAFifoDuringARewriteIsNeverOpened)
     const fs::path folder = PathOf("cas");
     const fs::path target = folder / "dessin.tri";
     const fs::path fifo = folder / "tube";
-    ASSERT_EQ(::setenv("KAVORU_PLANT", target.c_str(), 1), 0);
-    ASSERT_EQ(::setenv("KAVORU_SWAP", fifo.c_str(), 1), 0);
+    const std::vector<std::string> exchange = {"KAVORU_PLANT=" + target.string(), "KAVORU_SWAP=" + fifo.string()};
     int exchanged = 0;
     for (int which = 1; which <= 40; ++which)
     {
@@ -856,7 +844,8 @@ TEST_F(SafeSave, AFileExchangedForAFifoDuringARewriteIsNeverOpened)
         const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0) << std::strerror(errno);
 
-        const int status = SaveWithInjectedFailure(source, target, "exchange:" + std::to_string(which) + ":1");
+        const int status =
+            SaveWithInjectedFailure(source, target, "exchange:" + std::to_string(which) + ":1", exchange);
         pollfd watch{reader, POLLIN, 0};
         EXPECT_EQ(::poll(&watch, 1, 0), 0) << "the FIFO was opened";
         ::close(reader);
@@ -867,8 +856,6 @@ TEST_F(SafeSave, AFileExchangedForAFifoDuringARewriteIsNeverOpened)
             break; // the save made fewer opens
         exchanged += (status & 1) == kSaved && fs::is_fifo(target) && now == saved;
     }
-    ::unsetenv("KAVORU_PLANT");
-    ::unsetenv("KAVORU_SWAP");
     EXPECT_GT(exchanged, 0) << "no save went through with the file exchanged: the test proves nothing";
 }
 
