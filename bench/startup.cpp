@@ -301,6 +301,7 @@ int main(int argc, char** argv)
                         {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31", noneKept}};
     const std::filesystem::path keptFolder = std::filesystem::path(keptState) / "kavoru";
     std::filesystem::create_directories(keptFolder);
+    std::filesystem::permissions(keptFolder, std::filesystem::perms(0700));
     const std::filesystem::path keptCopy = keptFolder / "garde-v1-20260101-000000-1.tri";
     const Program kept{"Kavoru bringing a drawing back", {KAVORU_PROGRAM}, true, {"firstframe"},
                        {"KAVORU_BENCH_CENTRE=201 31 31", std::string("XDG_STATE_HOME=") + keptState}};

@@ -76,7 +76,7 @@ std::vector<Copy> ListCopies(const std::string& folder)
 
 // Makes the folder and those above it that are missing, each readable by the
 // user alone, as the state folder's rules ask; existing ones are left as
-// they are.
+// they are. A state folder that is not the user's alone is refused.
 safefile::Result MakeFolder(const std::string& folder)
 {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
@@ -87,9 +87,14 @@ safefile::Result MakeFolder(const std::string& folder)
         if (slash == std::string::npos)
             break;
     }
+    // The folder itself, not what a link in its place leads to: it must be
+    // the user's own and shut to others, or the drawing would be kept where
+    // someone else may read or swap it.
     struct stat status;
-    if (stat(folder.c_str(), &status) != 0)
+    if (lstat(folder.c_str(), &status) != 0)
         return safefile::ProblemOf(errno, true);
+    if (S_ISLNK(status.st_mode) || (S_ISDIR(status.st_mode) && (status.st_uid != geteuid() || (status.st_mode & 077) != 0)))
+        return safefile::Problem::BackupFolderNotPrivate;
     if (!S_ISDIR(status.st_mode))
         return safefile::Problem::NotAFolder;
     return safefile::Problem::NoProblem;
@@ -209,13 +214,14 @@ int Keeper::CountWaiting() const
 
 safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
 {
+    if (folder_.empty())
+        return safefile::Problem::FolderMissing;
+    // Each time: the folder may have been changed since the last copy.
+    const safefile::Result made = MakeFolder(folder_);
+    if (!made)
+        return made;
     if (stem_.empty())
     {
-        if (folder_.empty())
-            return safefile::Problem::FolderMissing;
-        const safefile::Result made = MakeFolder(folder_);
-        if (!made)
-            return made;
         for (int attempt = 0; stem_.empty(); ++attempt)
         {
             if (Claim(NewStem(attempt), true))

@@ -1035,6 +1035,7 @@ TEST(KeptCopy, AtAnyCallHoldsTheOldDrawingOrTheNewOne)
         std::error_code ignored;
         fs::remove_all(state, ignored);
         fs::create_directories(folder);
+        fs::permissions(folder, fs::perms(0700));
         ASSERT_TRUE(WriteFile(kept, oldDrawing));
         Launch launch;
         launch.arguments = {KAVORU_SAVECHILD, "--keep", source.string()};

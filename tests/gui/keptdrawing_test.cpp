@@ -46,6 +46,7 @@ protected:
 TEST_F(KeptDrawingTest, ABroughtBackDrawingIsPutAwayInOneStep)
 {
     fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0700));
     ASSERT_TRUE(WriteFile(folder / "garde-v1-20260101-000000-1.tri", kKept));
     frame->KeepDrawings(folder.string());
     frame->BringBackKeptDrawing();

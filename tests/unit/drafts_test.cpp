@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,6 +132,7 @@ TEST_F(Drafts, EachWindowKeepsItsOwnCopyAndEachStartTakesOne)
 TEST_F(Drafts, CopiesNotOursToReadAreLeftInPlace)
 {
     fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0700));
     const fs::path broken = folder / "garde-v1-20260101-000000-7.tri";
     const fs::path later = folder / "garde-v2-20260101-000000-8.tri";
     ASSERT_TRUE(WriteFile(broken, "pas un dessin\n"));
@@ -166,6 +168,34 @@ TEST_F(Drafts, ACopyThatCannotBeWrittenSaysWhy)
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept.GetProblem(), safefile::Problem::NotAFolder);
     EXPECT_EQ(ReadFile(folder), "un fichier où le dossier devrait être\n");
+}
+
+// A state folder that others may read, or a link in its place, keeps
+// nothing: the drawing would be where someone else may read or swap it.
+TEST_F(Drafts, AStateFolderNotTheUsersAloneKeepsNothing)
+{
+    const fs::path elsewhere = scratch / "ailleurs";
+    fs::create_directories(elsewhere);
+    fs::create_directories(folder.parent_path());
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"open to others", [&] { fs::create_directory(folder); fs::permissions(folder, fs::perms(0755)); }},
+        {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere, folder); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        c.make();
+        drafts::Keeper keeper(folder.string());
+        const safefile::Result kept = keeper.Keep(OneTriangle("a", 0));
+        EXPECT_EQ(kept.GetProblem(), safefile::Problem::BackupFolderNotPrivate);
+        EXPECT_TRUE(Copies(folder).empty());
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
 }
 
 // Past a file-size limit, the copy is refused and the one kept before stays.
