@@ -160,7 +160,6 @@ void Keeper::Release()
         close(lock_);
     lock_ = -1;
     stem_.clear();
-    written_ = false;
 }
 
 std::optional<Taken> Keeper::TakeLatest(std::string& errors)
@@ -178,10 +177,7 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         Taken taken{{}, path};
         const drawingfile::LoadResult read = drawingfile::Load(path, taken.drawing);
         if (read == drawingfile::LoadResult::Ok)
-        {
-            written_ = true;
             return taken;
-        }
         // Gone meanwhile (its Kavoru saved it) is no news; anything else is.
         if (access(path.c_str(), F_OK) == 0)
             errors += "kavoru : " + path + " n'est pas un dessin lisible ; il est laissé tel quel.\n";
@@ -230,10 +226,7 @@ safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
                 return safefile::ProblemOf(errno, true);
         }
     }
-    const safefile::Result saved = drawingfile::Save(Path(), drawing);
-    if (saved)
-        written_ = true;
-    return saved;
+    return drawingfile::Save(Path(), drawing);
 }
 
 void Keeper::Forget()

@@ -67,7 +67,6 @@ private:
     std::string folder_;
     std::string stem_;
     int lock_ = -1;
-    bool written_ = false;
 };
 
 } // namespace drafts

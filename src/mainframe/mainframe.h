@@ -177,7 +177,6 @@ public:
     void OnKeepTimer(wxTimerEvent& event);
     // Writes a pending copy at once (the window is closing).
     void KeepPendingNow();
-    const drafts::Keeper* GetKeeper() const { return keeper.get(); }
     // The notice above the canvas; null until one is shown.
     wxInfoBar* GetNotice() const { return notice; }
     // What the notice says, while it is shown; empty otherwise.
