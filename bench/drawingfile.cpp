@@ -119,7 +119,7 @@ void Load(benchmark::State& state)
     for (auto _ : state)
     {
         drawing::Drawing drawing;
-        if (drawingfile::Load(path, drawing) != drawingfile::LoadResult::Ok)
+        if (!drawingfile::Load(path, drawing))
             state.SkipWithError("the drawing did not load");
         benchmark::DoNotOptimize(drawing);
     }
@@ -211,7 +211,7 @@ void LoadJunk(benchmark::State& state, Junk kind)
     for (auto _ : state)
     {
         drawing::Drawing drawing;
-        if (drawingfile::Load(path, drawing) != drawingfile::LoadResult::Malformed)
+        if (drawingfile::Load(path, drawing) != safefile::Problem::Malformed)
             state.SkipWithError("junk was not refused as malformed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kJunkSize));

@@ -175,8 +175,7 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         if (copy.stem == stem_ || !Claim(copy.stem, false))
             continue;
         Taken taken{{}, path};
-        const drawingfile::LoadResult read = drawingfile::Load(path, taken.drawing);
-        if (read == drawingfile::LoadResult::Ok)
+        if (drawingfile::Load(path, taken.drawing))
             return taken;
         // Gone meanwhile (its Kavoru saved it) is no news; anything else is.
         if (access(path.c_str(), F_OK) == 0)

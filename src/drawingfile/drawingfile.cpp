@@ -313,10 +313,7 @@ bool ReadDrawing(TokenReader& tokens, Drawing& drawing)
 class FileReader : public std::streambuf
 {
 public:
-    explicit FileReader(int fd) : fd_(fd) {}
-    ~FileReader() override { ::close(fd_); }
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
+    explicit FileReader(safefile::UniqueFd fd) : fd_(std::move(fd)) {}
 
 protected:
     int_type underflow() override
@@ -328,7 +325,7 @@ protected:
             const std::size_t wanted = std::min(sizeof buffer_, kMaxFileSize - taken_);
             ssize_t size = 0;
             do
-                size = wanted == 0 ? 0 : ::read(fd_, buffer_, wanted);
+                size = wanted == 0 ? 0 : ::read(fd_.Get(), buffer_, wanted);
             while (size < 0 && errno == EINTR);
             // A read error stops the reading for good, and is told apart
             // from the end of the file: a number cut short there would read
@@ -347,7 +344,7 @@ public:
     bool Failed() const { return failed_; }
 
 private:
-    int fd_;
+    safefile::UniqueFd fd_;
     bool failed_ = false;
     std::size_t taken_ = 0;
     char buffer_[8192];
@@ -386,34 +383,30 @@ bool Read(std::istream& in, Drawing& drawing)
     return true;
 }
 
-LoadResult Load(const std::string& path, Drawing& drawing, LoadDetails* details)
+safefile::Result Load(const std::string& path, Drawing& drawing, safefile::FileId* read)
 {
-    LoadDetails ignored;
-    LoadDetails& result = details != nullptr ? *details : ignored;
-    result = LoadDetails{};
     // Opened only once it is known to be a regular file: opening a FIFO waits
     // for a writer, and opening a device may act on it.
+    safefile::UniqueFd fd;
     struct stat status{};
-    const int fd = safefile::OpenForReading(path, status, result.problem);
-    if (fd < 0)
-        return LoadResult::CannotOpen;
-    FileReader file(fd);
-    result.file = safefile::FileId::Of(status);
+    const safefile::Result opened = safefile::OpenForReading(path, fd, status);
+    if (!opened)
+        return opened;
+    if (read != nullptr)
+        *read = safefile::FileId::Of(status);
     // Too large to be a drawing: refused without reading it through.
     if (static_cast<std::uintmax_t>(status.st_size) >= kMaxFileSize)
-        return LoadResult::Malformed;
+        return safefile::Problem::Malformed;
+    FileReader file(std::move(fd));
     std::istream in(&file);
-    Drawing read;
-    const bool valid = Read(in, read);
+    Drawing result;
+    const bool valid = Read(in, result);
     if (file.Failed())
-    {
-        result.problem = safefile::Problem::ReadError;
-        return LoadResult::CannotOpen;
-    }
+        return safefile::Problem::ReadError;
     if (!valid)
-        return LoadResult::Malformed;
-    drawing = std::move(read);
-    return LoadResult::Ok;
+        return safefile::Problem::Malformed;
+    drawing = std::move(result);
+    return safefile::Problem::NoProblem;
 }
 
 safefile::Result Save(const std::string& path, const Drawing& drawing)

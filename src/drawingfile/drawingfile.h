@@ -51,29 +51,16 @@ bool Read(std::istream& in, drawing::Drawing& drawing);
 // Kavoru's for showing file names, which are bytes.
 std::string TextAsUtf8(const std::string& text);
 
-enum class LoadResult
-{
-    Ok,
-    CannotOpen, // missing, not a regular file, unreadable, or a read error
-    Malformed,
-};
-
-// Why a file could not be opened or read, and which file was read.
-struct LoadDetails
-{
-    safefile::Result problem;
-    safefile::FileId file;
-};
-
 // Reads the drawing file at `path`, reached as safefile::OpenForReading
 // reaches it (a link planted in a shared folder is refused, as Save refuses
-// it); `drawing` changes only on Ok. Anything but a regular file (a folder, a FIFO, a device) is CannotOpen at once,
-// without being opened; a file of kMaxFileSize bytes or more is Malformed at
-// once, from its size; a read error is CannotOpen, never the end of the
-// file. `details`, when given, says why it could not be opened or read
-// (safefile::Problem::Missing only when there is no such file) and which
-// file was read.
-LoadResult Load(const std::string& path, drawing::Drawing& drawing, LoadDetails* details = nullptr);
+// it); `drawing` changes only on success. Anything but a regular file (a
+// folder, a FIFO, a device) is refused at once, without being opened; a file
+// that reads but is no drawing is safefile::Problem::Malformed, and so is
+// one of kMaxFileSize bytes or more, at once, from its size; a read error is
+// Problem::ReadError, never the end of the file; Problem::Missing only when
+// there is no such file. `read`, when given, is set to the file that was
+// opened, whether or not it held a drawing.
+safefile::Result Load(const std::string& path, drawing::Drawing& drawing, safefile::FileId* read = nullptr);
 
 // Writes the drawing to the file at `path` as safefile::Replace does: through
 // symbolic links, keeping what the file is, and on any failure returning

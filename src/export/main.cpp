@@ -209,17 +209,12 @@ void TellLeftBackups(const std::string& path)
 int Export(const Options& options)
 {
     drawing::Drawing drawing;
-    drawingfile::LoadDetails loaded;
-    switch (drawingfile::Load(options.drawing, drawing, &loaded))
+    safefile::FileId source;
+    const safefile::Result loaded = drawingfile::Load(options.drawing, drawing, &source);
+    if (!loaded)
     {
-    case drawingfile::LoadResult::CannotOpen:
-        Refuse(filemessages::OpenRefusal(options.drawing, loaded.problem));
+        Refuse(filemessages::OpenRefusal(options.drawing, loaded));
         return kExitFailure;
-    case drawingfile::LoadResult::Malformed:
-        Refuse(filemessages::MalformedDrawing(options.drawing));
-        return kExitFailure;
-    case drawingfile::LoadResult::Ok:
-        break;
     }
     TellLeftBackups(options.drawing);
     const exportimage::View view =
@@ -231,7 +226,7 @@ int Export(const Options& options)
         Refuse(filemessages::SaveRefusal(options.image, safefile::Problem::Other));
         return kExitFailure;
     }
-    const safefile::Result written = WriteImage(options.image, bytes, loaded.file);
+    const safefile::Result written = WriteImage(options.image, bytes, source);
     if (!written)
     {
         Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written)

@@ -111,6 +111,7 @@ std::string Reason(const Result& result)
     {
     case Problem::NoProblem:
     case Problem::Missing:
+    case Problem::Malformed:
         return "";
     case Problem::Other:
         return SystemSaid(result.GetError());
@@ -173,14 +174,11 @@ std::string OpenRefusal(const std::string& path, const Result& result)
 {
     if (result == Problem::Missing)
         return "Le fichier " + path + " est introuvable.";
+    if (result == Problem::Malformed)
+        return "Le fichier " + path + " n'est pas un dessin valide.";
     if (result == Problem::ReadError)
         return WithReason("Le fichier " + path + " n'a pas pu être lu en entier.", Reason(result));
     return WithReason("Le fichier " + path + " ne peut pas être ouvert.", Reason(result));
-}
-
-std::string MalformedDrawing(const std::string& path)
-{
-    return "Le fichier " + path + " n'est pas un dessin valide.";
 }
 
 std::string SaveRefusal(const std::string& path, const Result& result)

@@ -13,12 +13,10 @@
 namespace filemessages
 {
 
-// "Le fichier PATH est introuvable." when there is no such file; another
+// "Le fichier PATH est introuvable." when there is no such file, "Le fichier
+// PATH n'est pas un dessin valide." when it reads but is no drawing; another
 // failure gets its own first sentence of the same form.
 std::string OpenRefusal(const std::string& path, const safefile::Result& result);
-
-// "Le fichier PATH n'est pas un dessin valide."
-std::string MalformedDrawing(const std::string& path);
 
 // "Le fichier PATH n'est pas enregistrable." and the reason, with what to do
 // instead where the file cannot be saved as it is.

@@ -166,16 +166,9 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
 {
     const std::string text = shown.utf8_string();
     drawing::Drawing drawing;
-    drawingfile::LoadDetails details;
-    switch (drawingfile::Load(path, drawing, &details))
-    {
-    case drawingfile::LoadResult::CannotOpen:
-        return wxString::FromUTF8(filemessages::OpenRefusal(text, details.problem));
-    case drawingfile::LoadResult::Malformed:
-        return wxString::FromUTF8(filemessages::MalformedDrawing(text));
-    case drawingfile::LoadResult::Ok:
-        break;
-    }
+    const safefile::Result loaded = drawingfile::Load(path, drawing);
+    if (!loaded)
+        return wxString::FromUTF8(filemessages::OpenRefusal(text, loaded));
     SetDrawing(drawing);
     MiseAJour();
     // A drawing just read is in its file: no copy of it is kept.

@@ -7,21 +7,16 @@
 namespace safefile::detail
 {
 
-Opening OpenOriginal(const Place& place, const FileId* notThis, Original& original, Result& problem)
+Result OpenOriginal(const Place& place, const FileId* notThis, Original& original)
 {
     struct stat status{};
-    problem = LookAtFile(place, original.probe, status, true);
-    if (problem == Problem::Missing)
-    {
-        problem = Problem::NoProblem;
-        return Opening::Missing;
-    }
-    if (problem == Problem::NoProblem && notThis != nullptr && FileId::Of(status) == *notThis)
+    Result problem = LookAtFile(place, original.probe, status, true);
+    if (problem && notThis != nullptr && FileId::Of(status) == *notThis)
         problem = Problem::SameAsSource;
-    if (problem == Problem::NoProblem)
+    if (problem)
         problem = place.rules.RefusesFile(status);
-    if (problem != Problem::NoProblem)
-        return Opening::Refused;
+    if (!problem)
+        return problem;
 
     // The file checked is the one opened, whatever has taken its name since.
     original.fd = Reopen(place, original.probe, O_RDWR);
@@ -29,16 +24,10 @@ Opening OpenOriginal(const Place& place, const FileId* notThis, Original& origin
     if (!original.readable && errno == EACCES)
         original.fd = Reopen(place, original.probe, O_WRONLY);
     if (!original.fd.IsOpen() || ::fstat(original.fd.Get(), &original.status) != 0)
-    {
-        problem = errno == ENOENT ? Problem::Changed : LastProblem(true);
-        return Opening::Refused;
-    }
+        return errno == ENOENT ? Result(Problem::Changed) : LastProblem(true);
     if (!(FileId::Of(original.status) == FileId::Of(status)))
-    {
-        problem = Problem::Changed;
-        return Opening::Refused;
-    }
-    return Opening::Opened;
+        return Problem::Changed;
+    return Problem::NoProblem;
 }
 
 } // namespace safefile::detail

@@ -21,19 +21,13 @@ struct Original
     struct stat status{};
 };
 
-enum class Opening
-{
-    Opened,
-    Missing, // no file at the name: a new one is made
-    Refused,
-};
-
 // The file's type, and whether it may be touched at all, is checked on a
 // descriptor that opens nothing (a device would act on being opened); only a
 // regular file is then opened, through that descriptor and never by its
 // name (which another user may have given a FIFO meanwhile), for writing,
 // which is the test of whether the user may write it, made before anything
 // changes. Reading is asked too, for the copy that rewriting in place keeps.
-Opening OpenOriginal(const Place& place, const FileId* notThis, Original& original, Result& problem);
+// Problem::Missing when no file has the name (a new one is then made).
+Result OpenOriginal(const Place& place, const FileId* notThis, Original& original);
 
 } // namespace safefile::detail

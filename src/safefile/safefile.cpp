@@ -165,16 +165,11 @@ Result RewriteInPlace(const Place& place, const std::string& bytes, Original& or
 Outcome ReplaceOnce(const Place& place, const std::string& bytes, const FileId* notThis)
 {
     Original original;
-    Result problem = Problem::NoProblem;
-    switch (OpenOriginal(place, notThis, original, problem))
-    {
-    case Opening::Missing:
+    const Result opened = OpenOriginal(place, notThis, original);
+    if (opened == Problem::Missing)
         return ReplaceByRename(place, bytes, nullptr);
-    case Opening::Refused:
-        return {problem};
-    case Opening::Opened:
-        break;
-    }
+    if (!opened)
+        return {opened};
     if (original.status.st_nlink == 1)
     {
         const Outcome outcome = ReplaceByRename(place, bytes, &original);
@@ -271,29 +266,25 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
     return Problem::Changed;
 }
 
-int OpenForReading(const std::string& path, struct stat& status, Result& problem)
+Result OpenForReading(const std::string& path, UniqueFd& file, struct stat& status)
 {
     Place place;
     UniqueFd probe;
-    problem = ResolveForReading(path, place);
-    if (problem == Problem::NoProblem)
-        problem = LookAtFile(place, probe, status, false);
-    if (problem != Problem::NoProblem)
-        return -1;
+    struct stat looked{};
+    Result problem = ResolveForReading(path, place);
+    if (problem)
+        problem = LookAtFile(place, probe, looked, false);
+    if (!problem)
+        return problem;
     UniqueFd fd = Reopen(place, probe, O_RDONLY);
     struct stat opened{};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0)
-    {
-        problem = errno == ENOENT ? Problem::Changed : LastProblem(false);
-        return -1;
-    }
-    if (!(FileId::Of(opened) == FileId::Of(status)))
-    {
-        problem = Problem::Changed;
-        return -1;
-    }
+        return errno == ENOENT ? Result(Problem::Changed) : LastProblem(false);
+    if (!(FileId::Of(opened) == FileId::Of(looked)))
+        return Problem::Changed;
+    file = std::move(fd);
     status = opened;
-    return fd.Release();
+    return Problem::NoProblem;
 }
 
 } // namespace safefile

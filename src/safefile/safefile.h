@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // Replacing a file's contents so that no failure and no crash loses it, and
 // so that the file stays what it was; opening a file to read it without
@@ -41,6 +43,7 @@ enum class Problem
     ReadError,         // the disk failed while reading
     WriteError,        // the disk failed while writing
     Changed,           // the file was swapped for another while it was worked on
+    Malformed,         // read whole, but not what its reader takes (a drawing that is not one)
     Other,             // anything else: the Result's errno tells what
 };
 
@@ -71,6 +74,38 @@ private:
 
 // A failed call's errno as a Result.
 Result ResultOf(int error, bool writing);
+
+// An open file descriptor, closed when it goes out of scope.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~UniqueFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+    // close() can report a deferred write error, so its result counts where
+    // something was written.
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_ = -1;
+};
 
 // Which file a descriptor or a name leads to.
 struct FileId
@@ -138,8 +173,7 @@ Result WriteAll(int fd, const std::string& bytes);
 // Replace: links are followed, but not one that another user planted in a
 // shared folder. Its type is checked first on a descriptor that opens
 // nothing, so that a device or a FIFO is never opened, and that very file is
-// then opened. Gives the descriptor, or -1 and the reason; `status`
-// describes the file opened.
-int OpenForReading(const std::string& path, struct stat& status, Result& problem);
+// then opened, into `file`; `status` describes it. Neither changes on failure.
+Result OpenForReading(const std::string& path, UniqueFd& file, struct stat& status);
 
 } // namespace safefile

@@ -250,7 +250,7 @@ protected:
     void ExpectCanvasToShow(const fs::path& drawingPath, const picturecheck::Picture& expected)
     {
         drawing::Drawing drawing;
-        ASSERT_EQ(drawingfile::Load(drawingPath.string(), drawing), drawingfile::LoadResult::Ok);
+        ASSERT_TRUE(drawingfile::Load(drawingPath.string(), drawing));
         const std::vector<bool> nearOutlines = picturecheck::NearOutlines(drawing, canvas.w, canvas.h);
         EXPECT_GT(std::count(nearOutlines.begin(), nearOutlines.end(), false), canvas.w * canvas.h * 3 / 4);
 

@@ -181,7 +181,7 @@ TEST_F(ExportTest, APictureThatLeavesTrianglesOutSaysSo)
 TEST_F(ExportTest, SvgAndPdfRenderToThePngsPicture)
 {
     drawing::Drawing parsed;
-    ASSERT_EQ(drawingfile::Load(drawing.string(), parsed), drawingfile::LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(drawing.string(), parsed));
     ASSERT_EQ(Export({"--taille", "320x241", drawing, folder / "dessin.png"}).status, 0);
     const Picture png = LoadPicture(folder / "dessin.png");
     const std::vector<bool> nearOutlines = picturecheck::NearOutlines(parsed, 320, 241);

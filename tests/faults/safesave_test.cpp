@@ -206,10 +206,7 @@ int StatusOf(const safefile::Result& result)
 int StatusOfLoad(const fs::path& path)
 {
     Drawing drawing;
-    drawingfile::LoadDetails details;
-    if (drawingfile::Load(path.string(), drawing, &details) == drawingfile::LoadResult::Ok)
-        return kSaved;
-    return details.problem == Problem::NoProblem ? kRefused : RefusedWith(details.problem.GetProblem());
+    return StatusOf(drawingfile::Load(path.string(), drawing));
 }
 
 // Runs Save in a forked child, so that the user, the limits and the

@@ -24,7 +24,7 @@ using Switch = bool (*)();
 int Keep(const char* source, Switch arm, Switch disarm)
 {
     drawing::Drawing drawing;
-    if (drawingfile::Load(source, drawing) != drawingfile::LoadResult::Ok)
+    if (!drawingfile::Load(source, drawing))
         return 65;
     drafts::Keeper keeper(drafts::StateFolder());
     std::string errors;
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     if (arm == nullptr || disarm == nullptr || (armFirst && !arm()))
         return 66; // without the shim this run would prove nothing
     drawing::Drawing drawing;
-    if (drawingfile::Load(source, drawing) != drawingfile::LoadResult::Ok)
+    if (!drawingfile::Load(source, drawing))
         return 65;
     if (!armFirst && !arm())
         return 66;

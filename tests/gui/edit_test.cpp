@@ -353,7 +353,7 @@ TEST_F(EditTest, TheSavedFileAndItsPictureHoldTheNewCorners)
     const std::string path = (scratch / "moved.tri").string();
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(path));
     drawing::Drawing saved;
-    ASSERT_EQ(drawingfile::Load(path, saved), drawingfile::LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(path, saved));
     EXPECT_EQ(saved, moved);
 
     const char* exporter = std::getenv("KAVORU_EXPORT");

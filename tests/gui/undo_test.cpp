@@ -280,7 +280,7 @@ TEST_F(DropTest, ADroppedDrawingOpensAsWithOpen)
     StartDrawing(*frame);
     EXPECT_TRUE(Drop({opened, other}));
     Drawing expected;
-    ASSERT_EQ(drawingfile::Load(opened, expected), drawingfile::LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(opened, expected));
     EXPECT_EQ(frame->GetDrawing(), expected) << "the first of the files dropped";
     ExpectCommandsFollow(expected);
 
@@ -302,7 +302,7 @@ TEST_F(DropTest, TheFirstDrawingOfADropOpens)
     Triangles(2);
     EXPECT_TRUE(Drop({notes, upper, other}));
     Drawing expected;
-    ASSERT_EQ(drawingfile::Load(upper, expected), drawingfile::LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(upper, expected));
     EXPECT_EQ(frame->GetDrawing(), expected) << "the first drawing of the drop did not open";
     EXPECT_EQ(ReadFile(notes), "des notes");
 }
@@ -392,7 +392,7 @@ TEST_F(DropTest, ADrawingDraggedFromAnotherWindowOpens)
     }
     pointer.MouseUp();
     Drawing expected;
-    ASSERT_EQ(drawingfile::Load(opened, expected), drawingfile::LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(opened, expected));
     EXPECT_TRUE(WaitFor([&] { return frame->GetDrawing() == expected; })) << "the dragged drawing did not open";
     SendCommand(*frame, ID_UNDO);
     EXPECT_EQ(frame->GetDrawing(), before);

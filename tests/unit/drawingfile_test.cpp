@@ -38,7 +38,6 @@ namespace
 namespace fs = std::filesystem;
 using namespace std::string_literals; // for texts that hold a NUL byte
 using drawing::Drawing;
-using drawingfile::LoadResult;
 using drawing::TriangleData;
 using safefile::Problem;
 
@@ -641,7 +640,7 @@ TEST_F(DrawingFileOnDisk, SaveAndLoadRoundTripAFullTable)
 {
     ASSERT_TRUE(drawingfile::Save(PathOf("dix.tri"), TenTriangles()));
     Drawing read = Prefilled();
-    ASSERT_EQ(drawingfile::Load(PathOf("dix.tri"), read), LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(PathOf("dix.tri"), read));
     EXPECT_EQ(read, TenTriangles());
 }
 
@@ -654,7 +653,7 @@ TEST_F(DrawingFileOnDisk, SaveKeepsUtf8NamesAndLoadConvertsLatin1Ones)
 
     WriteFile("latin1.tri", "1\r\n50 50 200 \r\n\r\n\xC9toile_dor\xE9" "e\r\n1 2 3 4 5 6 \r\n7 8 9 \r\n2 \r\n\r\n");
     Drawing read;
-    ASSERT_EQ(drawingfile::Load(PathOf("latin1.tri"), read), LoadResult::Ok);
+    ASSERT_TRUE(drawingfile::Load(PathOf("latin1.tri"), read));
     EXPECT_EQ(read.triangles.at(0).name, drawing.triangles[0].name);
 }
 
@@ -768,10 +767,10 @@ int InChild(const std::function<int()>& body)
 }
 
 // Load run under that watchdog, as the user 65534 when `asNobody` (under
-// root): its result, and in `drawing` and `details` what it left there;
-// otherwise the child's status as above, 100 when it sent nothing, or 102
-// when it could not become that user.
-int LoadInChild(const std::string& path, Drawing& drawing, drawingfile::LoadDetails& details, bool asNobody = false)
+// root): its Problem as a number, and in `drawing` and `file` what it left
+// there; otherwise the child's status as above, 100 when it sent nothing, or
+// 102 when it could not become that user.
+int LoadInChild(const std::string& path, Drawing& drawing, safefile::FileId& file, bool asNobody = false)
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
@@ -780,10 +779,9 @@ int LoadInChild(const std::string& path, Drawing& drawing, drawingfile::LoadDeta
         ::close(pipeEnds[0]);
         if (asNobody && !runner::BecomeOrdinaryUser())
             return 102;
-        const int result = static_cast<int>(drawingfile::Load(path, drawing, &details));
-        const std::string text = std::to_string(static_cast<int>(details.problem.GetProblem())) + ' ' +
-                                 std::to_string(details.file.device) + ' ' + std::to_string(details.file.inode) +
-                                 '\n' + ToText(drawing);
+        const int result = static_cast<int>(drawingfile::Load(path, drawing, &file).GetProblem());
+        const std::string text =
+            std::to_string(file.device) + ' ' + std::to_string(file.inode) + '\n' + ToText(drawing);
         const bool sent = ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         return sent ? result : 100;
     });
@@ -796,10 +794,8 @@ int LoadInChild(const std::string& path, Drawing& drawing, drawingfile::LoadDeta
     if (status < 0 || status > 100)
         return status;
     std::istringstream sent(text);
-    int problem = 0;
-    if (!(sent >> problem >> details.file.device >> details.file.inode) || sent.get() != '\n')
+    if (!(sent >> file.device >> file.inode) || sent.get() != '\n')
         return 100;
-    details.problem = static_cast<Problem>(problem);
     return FromText(text.substr(static_cast<std::size_t>(sent.tellg())), drawing) ? status : 100;
 }
 
@@ -829,40 +825,37 @@ TEST_F(DrawingFileOnDisk, LoadReportsWhatItCannotOpenOrRead)
     {
         const char* label;
         std::string path;
-        LoadResult expected;
         Problem problem;
         bool asNobody = false;
     };
     const Case cases[] = {
-        {"a drawing", PathOf("bon.tri"), LoadResult::Ok, Problem::NoProblem},
-        {"a link to a drawing", PathOf("vers_bon.tri"), LoadResult::Ok, Problem::NoProblem},
-        {"a truncated drawing", PathOf("mauvais.tri"), LoadResult::Malformed, Problem::NoProblem},
-        {"missing file", PathOf("absent.tri"), LoadResult::CannotOpen, Problem::Missing},
-        {"a folder", PathOf("dossier.tri"), LoadResult::CannotOpen, Problem::IsFolder},
-        {"a FIFO", PathOf("tube.tri"), LoadResult::CannotOpen, Problem::SpecialFile},
-        {"link to a FIFO", PathOf("vers_tube.tri"), LoadResult::CannotOpen, Problem::SpecialFile},
-        {"a device", "/dev/null", LoadResult::CannotOpen, Problem::SpecialFile},
+        {"a drawing", PathOf("bon.tri"), Problem::NoProblem},
+        {"a link to a drawing", PathOf("vers_bon.tri"), Problem::NoProblem},
+        {"a truncated drawing", PathOf("mauvais.tri"), Problem::Malformed},
+        {"missing file", PathOf("absent.tri"), Problem::Missing},
+        {"a folder", PathOf("dossier.tri"), Problem::IsFolder},
+        {"a FIFO", PathOf("tube.tri"), Problem::SpecialFile},
+        {"link to a FIFO", PathOf("vers_tube.tri"), Problem::SpecialFile},
+        {"a device", "/dev/null", Problem::SpecialFile},
         // Reading, there is simply no such file.
-        {"parent path is a regular file", PathOf("bon.tri/x.tri"), LoadResult::CannotOpen, Problem::Missing},
-        {"dangling link", PathOf("lien_mort.tri"), LoadResult::CannotOpen, Problem::Missing},
-        {"empty path", "", LoadResult::CannotOpen, Problem::Missing},
-        {"a file that the user may not read", PathOf("illisible.tri"), LoadResult::CannotOpen,
-         Problem::NoRightToRead, true},
+        {"parent path is a regular file", PathOf("bon.tri/x.tri"), Problem::Missing},
+        {"dangling link", PathOf("lien_mort.tri"), Problem::Missing},
+        {"empty path", "", Problem::Missing},
+        {"a file that the user may not read", PathOf("illisible.tri"), Problem::NoRightToRead, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         Drawing read = Prefilled();
-        drawingfile::LoadDetails details;
-        EXPECT_EQ(LoadInChild(c.path, read, details, c.asNobody), static_cast<int>(c.expected))
+        safefile::FileId file;
+        EXPECT_EQ(LoadInChild(c.path, read, file, c.asNobody), static_cast<int>(c.problem))
             << "-1: it waited until the alarm";
-        EXPECT_EQ(details.problem.GetProblem(), c.problem);
-        EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
+        EXPECT_EQ(read, c.problem == Problem::NoProblem ? TwoTriangles() : Prefilled());
         // The file read is known by its identity, so that a picture is never
         // written over it.
-        if (c.expected == LoadResult::Ok)
+        if (c.problem == Problem::NoProblem)
         {
-            EXPECT_TRUE(details.file == IdOf(PathOf("bon.tri")));
+            EXPECT_TRUE(file == IdOf(PathOf("bon.tri")));
         }
     }
 }
@@ -877,9 +870,8 @@ TEST_F(DrawingFileOnDisk, LoadLooksAtAFifoWithoutOpeningIt)
     FifoWaiter writer(fifo, O_WRONLY);
     ASSERT_TRUE(writer.Started());
     Drawing read = Prefilled();
-    drawingfile::LoadDetails details;
-    EXPECT_EQ(LoadInChild(fifo, read, details), static_cast<int>(LoadResult::CannotOpen));
-    EXPECT_EQ(details.problem.GetProblem(), Problem::SpecialFile);
+    safefile::FileId file;
+    EXPECT_EQ(LoadInChild(fifo, read, file), static_cast<int>(Problem::SpecialFile));
     EXPECT_FALSE(writer.Woke()) << "Load opened the FIFO";
 }
 
@@ -913,23 +905,23 @@ TEST_F(DrawingFileOnDisk, LoadRefusesAFileTooLargeWithoutReadingItThrough)
     struct Case
     {
         const char* name;
-        LoadResult expected;
+        Problem expected;
     };
     const Case cases[] = {
-        {"creux.tri", LoadResult::Malformed},
-        {"blancs.tri", LoadResult::Malformed},
-        {"au_bord.tri", LoadResult::Malformed},
-        {"en_dessous.tri", LoadResult::Ok},
+        {"creux.tri", Problem::Malformed},
+        {"blancs.tri", Problem::Malformed},
+        {"au_bord.tri", Problem::Malformed},
+        {"en_dessous.tri", Problem::NoProblem},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Drawing read = Prefilled();
         const std::size_t before = BytesReadSoFar();
-        EXPECT_EQ(drawingfile::Load(PathOf(c.name), read), c.expected);
+        EXPECT_EQ(drawingfile::Load(PathOf(c.name), read).GetProblem(), c.expected);
         const std::size_t taken = BytesReadSoFar() - before;
-        EXPECT_EQ(read, c.expected == LoadResult::Ok ? TwoTriangles() : Prefilled());
-        if (c.expected != LoadResult::Ok)
+        EXPECT_EQ(read, c.expected == Problem::NoProblem ? TwoTriangles() : Prefilled());
+        if (c.expected != Problem::NoProblem)
         {
             EXPECT_LE(taken, bound) << "bytes read";
         }
@@ -970,10 +962,10 @@ TEST_F(DrawingFileOnDisk, LoadNeverWaitsOnAFifoThatTakesTheFilesPlace)
         while (std::chrono::steady_clock::now() < end)
         {
             Drawing read;
-            const LoadResult result = drawingfile::Load(drawingPath, read);
-            if (result == LoadResult::Malformed || (result == LoadResult::Ok && read != TwoTriangles()))
+            const safefile::Result result = drawingfile::Load(drawingPath, read);
+            if (result == Problem::Malformed || (result && read != TwoTriangles()))
                 return 1;
-            loaded += result == LoadResult::Ok;
+            loaded += result ? 1 : 0;
         }
         return loaded > 0 ? 0 : 2;
     });

@@ -68,6 +68,8 @@ TEST(FileMessages, OnlyAMissingFileIsSaidToBeNowhere)
         EXPECT_EQ(message.find("introuvable") != std::string::npos, problem == Problem::Missing);
     }
     EXPECT_EQ(filemessages::OpenRefusal(kPath, Problem::Missing), "Le fichier " + kPath + " est introuvable.");
+    EXPECT_EQ(filemessages::OpenRefusal(kPath, Problem::Malformed),
+              "Le fichier " + kPath + " n'est pas un dessin valide.");
 }
 
 TEST(FileMessages, ReasonsTellWhatTheUserCanDo)
