@@ -73,9 +73,10 @@ count() {
   start valgrind --tool=callgrind --dump-before=glXSwapBuffers --callgrind-out-file="$out.%p" "$@"
   local dump=""
   for _ in $(seq 1500); do
-    dump=$(ls "$out".*.1 2>/dev/null | head -n 1 || true)
-    # The dump is whole once its last line, the totals, is written.
-    [ -n "$dump" ] && tail -n 1 "$dump" | grep -q '^totals:' && break
+    # The first dump, whole once its last line, the totals, is written.
+    for dump in "$out".*.1; do
+      [ -e "$dump" ] && tail -n 1 "$dump" | grep -q '^totals:' && break 2
+    done
     dump=""
     sleep 0.2
   done
