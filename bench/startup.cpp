@@ -279,25 +279,10 @@ int main(int argc, char** argv)
                           {"startup_kb", "ten_triangles_kb"}, {}};
     const Program control{"floor with a triangle", {MEMORY_PROGRAM, "floor"}, false,
                           {"floor_start_kb", "floor_triangle_kb"}, {}};
-    // Ten triangles, the last one over the centre in a colour of its own.
-    char drawingPath[] = "/tmp/kavoru-bench-XXXXXX.tri";
-    const int drawingFd = mkstemps(drawingPath, 4);
-    if (drawingFd < 0)
-    {
-        std::perror("mkstemps");
-        return 1;
-    }
-    std::string drawingText = "10\n50 50 200 \n\n";
-    for (int i = 0; i < 9; ++i)
-        drawingText += "t" + std::to_string(i) + "\n" + std::to_string(-240 + 20 * i) +
-                       " -200 -200 -150 -220 -120 \n0 200 0 \n2 \n\n";
-    drawingText += "centre\n-100 -80 100 -80 0 120 \n201 31 31 \n3 \n\n";
-    const bool written = write(drawingFd, drawingText.data(), drawingText.size()) ==
-                         static_cast<ssize_t>(drawingText.size());
-    close(drawingFd);
-    if (!written)
-        return 1;
-    const Program named{"Kavoru with a drawing", {KAVORU_PROGRAM, drawingPath}, true,
+    // Ten triangles, the last one over the centre in a colour of its own
+    // (bench/scene.tri), as the floor draws them with --scene.
+    const std::filesystem::path drawingPath = BENCH_SCENE;
+    const Program named{"Kavoru with a drawing", {KAVORU_PROGRAM, drawingPath.string()}, true,
                         {"firstframe"}, {"KAVORU_BENCH_CENTRE=201 31 31", noneKept}};
     const std::filesystem::path keptFolder = std::filesystem::path(keptState) / "kavoru";
     std::filesystem::create_directories(keptFolder);
@@ -325,7 +310,8 @@ int main(int argc, char** argv)
         for (const Program* program : order)
         {
             if (program == &kept)
-                std::ofstream(keptCopy) << drawingText;
+                std::filesystem::copy_file(drawingPath, keptCopy,
+                                           std::filesystem::copy_options::overwrite_existing);
             Outcome outcome = RunOnce(*program, FIRSTFRAME_SHIM);
             if (!outcome.ok)
             {
@@ -395,7 +381,6 @@ int main(int argc, char** argv)
         sceneRatios.push_back(namedMs[i] / sceneMs[i]);
     for (std::size_t i = 0; i < keptMs.size() && i < namedMs.size(); ++i)
         keptRatios.push_back(keptMs[i] / namedMs[i]);
-    unlink(drawingPath);
     std::filesystem::remove_all(emptyState);
     std::filesystem::remove_all(keptState);
 

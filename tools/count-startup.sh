@@ -32,15 +32,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 counts=${KEEP_COUNTS:-$work}
 mkdir -p "$counts"
-# The benchmarks' drawing: ten triangles, the last over the centre.
-drawing=$work/drawing.tri
-{
-  printf '10\n50 50 200 \n\n'
-  for i in 0 1 2 3 4 5 6 7 8; do
-    printf 't%d\n%d -200 -200 -150 -220 -120 \n0 200 0 \n2 \n\n' "$i" $((-240 + 20 * i))
-  done
-  printf 'centre\n-100 -80 100 -80 0 120 \n201 31 31 \n3 \n\n'
-} >"$drawing"
+# The start-up benchmark's drawing, which the floor draws with --scene.
+drawing=$PWD/bench/scene.tri
 # An empty state folder: no kept drawing comes back.
 export XDG_STATE_HOME=$work/state
 mkdir -p "$XDG_STATE_HOME"
