@@ -70,8 +70,10 @@ Result FollowLink(Place& place, const std::string& name, const struct stat& stat
     if (!place.rules.MayFollow(status))
         return Problem::PlantedLink;
     std::string target;
+    // EINVAL: what was a link when looked at is no longer one, another
+    // program having replaced it meanwhile.
     if (!ReadLinkAt(place.folder.Get(), name, target))
-        return LastProblem(true);
+        return errno == EINVAL ? Result(Problem::Changed) : LastProblem(true);
     if (target.empty())
         return Problem::FolderMissing;
     // The link is the file's own name, and leads to a folder by its very
@@ -135,6 +137,17 @@ Result Resolve(const std::string& path, Place& place)
         place.folder = std::move(next);
     }
     return Problem::IsFolder;
+}
+
+Result PlaceIn(int folder, const std::string& name, Place& place)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return Problem::FolderName;
+    place.folder = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!place.folder.IsOpen() || ::fstat(place.folder.Get(), &place.rules.status) != 0)
+        return LastProblem(true);
+    place.name = name;
+    return Problem::NoProblem;
 }
 
 Result ResolveForReading(const std::string& path, Place& place)

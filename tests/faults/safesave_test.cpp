@@ -1052,6 +1052,7 @@ TEST_F(SafeSave, TheStateFolderMustBeTheUsersAlone)
         {"a link planted by another user in a shared folder", "partage/etat", kOtherUser, 0, 0},
         {"a state folder of another user", "cible", kNobody, kOtherUser, 0700},
         {"a state folder that others may read", "cible", kNobody, kNobody, 0755},
+        {"a state folder that the group may read", "cible", kNobody, kNobody, 0750},
     };
     int number = 0;
     for (const Case& c : cases)
