@@ -1038,6 +1038,20 @@ TEST(ReadErrors, RefuseTheDrawing)
     }
 }
 
+// A read that fails for another reason than the disk's keeps its errno to
+// the message: a network disk that has gone is said to be one.
+TEST(ReadErrors, SayWhatTheSystemSaid)
+{
+    Site site("kavoru-lecture");
+    site.Prepare(kExport, Kind::NewFile, LargeDrawing());
+    Launch launch = site.LaunchOf(kExport, Kind::NewFile, "read:1:" + std::to_string(ESTALE));
+    const Ending ending = RunWithShim(launch);
+    EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+    EXPECT_EQ(ending.err, "Le fichier " + site.Source().string() +
+                              " n'a pas pu être lu en entier. Le disque réseau qui le contient ne répond plus. "
+                              "Vérifiez la connexion, puis réessayez.\n");
+}
+
 // --------------------------------------------------------- the kept copy
 
 // The copy of a drawing not yet saved, which a window keeps in the state
