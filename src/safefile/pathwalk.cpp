@@ -159,7 +159,7 @@ Result ResolveForReading(const std::string& path, Place& place)
     case Problem::NotAFolder:
         return Problem::Missing;
     case Problem::NoRightToWrite:
-        return Problem::NoRightToRead;
+        return {Problem::NoRightToRead, problem.GetError()};
     default:
         return problem;
     }
