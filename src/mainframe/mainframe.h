@@ -113,7 +113,8 @@ public:
     void FillDrawing(drawing::Drawing& into, bool withNames) const;
     void SetDrawing(const drawing::Drawing& drawing);
 
-    // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
+    // Right click on the canvas: stops drawing (a move under way is put down
+    // first), hit-tests and pops up a menu.
     void PopupMenu(wxMouseEvent& event);
     // The same at a pixel of the canvas, wherever the request comes from.
     void PopupMenuAt(const wxPoint& pixel);

@@ -202,7 +202,6 @@ void OpenGLCanvas::PutDownMove()
 void OpenGLCanvas::OnRightDown(wxMouseEvent& event)
 {
     CMainFrame& frame = *Frame();
-    edit.PutDown();
     frame.PopupMenu(event);
     frame.Actualiser();
 }
@@ -290,7 +289,6 @@ void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
     const wxPoint where = event.GetPosition();
     const wxPoint pixel = where == wxDefaultPosition ? ToPixel(GetCross()) : ScreenToClient(where);
     CMainFrame& frame = *Frame();
-    edit.PutDown();
     frame.PopupMenuAt(pixel);
     frame.Actualiser();
 }
