@@ -47,7 +47,9 @@ editing::Grip TriangleEdit::GripAt(const wxPoint& pixel) const
 
 void TriangleEdit::Show(drawing::Drawing& drawing, CanvasOverlays& overlays) const
 {
-    if (source == Source::Idle || grip.index < 0 || grip.index >= static_cast<int>(drawing.triangles.size()))
+    // Nothing, once the picked triangle has left its slot (see Picked).
+    if (source == Source::Idle || grip.index < 0 || grip.index >= static_cast<int>(drawing.triangles.size()) ||
+        Frame().GetTriangle(grip.index) != triangle)
         return;
     drawing.triangles[grip.index].corners = moved;
     overlays.picked = grip.index;
