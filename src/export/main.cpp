@@ -32,7 +32,6 @@ namespace
 
 constexpr int kExitFailure = 1; // the drawing or the picture
 constexpr int kExitUsage = 2;   // the command line
-constexpr int kLargestSide = 10000;
 const std::string kStandardOutput = "-"; // as IMAGE
 
 const char kHelp[] =
@@ -100,7 +99,7 @@ bool ParseSide(const std::string& text, int& side)
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     side = std::atoi(text.c_str());
-    return side >= 1 && side <= kLargestSide;
+    return side >= 1 && side <= exportimage::kLargestSide;
 }
 
 bool ParseSize(const std::string& text, Options& options)
@@ -134,7 +133,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
             options.sizeGiven = true;
             if (!ParseSize(optarg, options))
                 return UsageError(std::string("taille invalide\u00a0: ") + filemessages::ShownName(optarg) +
-                                  " (LxH ou N, de 1 à " + std::to_string(kLargestSide) + " pixels)");
+                                  " (LxH ou N, de 1 à " + std::to_string(exportimage::kLargestSide) + " pixels)");
             break;
         case 'c':
             options.frame = true;
@@ -179,13 +178,9 @@ void Refuse(const std::string& message)
 // out says so, and which option shows them, but is no failure.
 exportimage::View UnframedView(const drawing::Drawing& drawing, const Options& options)
 {
-    exportimage::View view = exportimage::CanvasView(options.width, options.height);
-    if (!options.sizeGiven)
-    {
-        const exportimage::View grown = exportimage::GrownView(drawing, options.width, options.height);
-        if (grown.width <= kLargestSide && grown.height <= kLargestSide)
-            view = grown;
-    }
+    const exportimage::View view = options.sizeGiven
+                                       ? exportimage::CanvasView(options.width, options.height)
+                                       : exportimage::GrownView(drawing, options.width, options.height);
     if (!exportimage::ShowsEveryCorner(drawing, view))
         std::fprintf(stderr,
                      "kavoru-export\u00a0: des triangles sortent de l'image de %d × %d pixels\u00a0; "
