@@ -125,10 +125,23 @@ std::string StateFolder()
 
 Keeper::Keeper(std::string folder) : folder_(std::move(folder)) {}
 
+namespace
+{
+// The lock goes while still held: a start that opened it meanwhile finds,
+// once it holds it, that it is no longer the copy's lock (Claim).
+void Unlock(const std::string& folder, const std::string& stem, int lock)
+{
+    unlink((folder + "/" + stem + ".lock").c_str());
+    close(lock);
+}
+} // namespace
+
 Keeper::~Keeper()
 {
-    // The copy stays, unlocked, for the next start to take.
-    Release();
+    if (lock_ >= 0)
+        Unlock(folder_, stem_, lock_);
+    for (const Held& held : left_)
+        Unlock(folder_, held.stem, held.lock);
 }
 
 std::string Keeper::Path() const
@@ -140,18 +153,33 @@ bool Keeper::Claim(const std::string& stem, bool create)
 {
     const std::string lock = folder_ + "/" + stem + ".lock";
     const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (create ? O_EXCL : 0);
-    const int fd = open(lock.c_str(), flags, 0600);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A Kavoru removes its lock as it ends: one opened just before that is
+    // no longer the copy's, and another start may have made a new one. The
+    // lock held must be the one the folder names.
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
+        const int fd = open(lock.c_str(), flags, 0600);
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            close(fd);
+            return false;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && lstat(lock.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+        {
+            Release();
+            lock_ = fd;
+            stem_ = stem;
+            return true;
+        }
         close(fd);
-        return false;
+        if (create)
+            return false;
     }
-    Release();
-    lock_ = fd;
-    stem_ = stem;
-    return true;
+    return false;
 }
 
 void Keeper::Release()
@@ -169,17 +197,22 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         const std::string path = folder_ + "/" + copy.stem + ".tri";
         if (copy.version > kVersion)
         {
-            errors += "kavoru : " + path + " vient d'une version plus récente de Kavoru ; il est laissé tel quel.\n";
+            errors += "kavoru\u00a0: " + path + " vient d'une version plus récente de Kavoru\u00a0; il est laissé tel quel.\n";
             continue;
         }
         if (copy.stem == stem_ || !Claim(copy.stem, false))
             continue;
         Taken taken{{}, path};
         if (drawingfile::Load(path, taken.drawing))
+        {
+            written_ = taken.drawing;
             return taken;
+        }
         // Gone meanwhile (its Kavoru saved it) is no news; anything else is.
         if (access(path.c_str(), F_OK) == 0)
-            errors += "kavoru : " + path + " n'est pas un dessin lisible ; il est laissé tel quel.\n";
+            errors += "kavoru\u00a0: " + path + " n'est pas un dessin lisible\u00a0; il est laissé tel quel.\n";
+        // The lock made to take it is no claim of anyone's.
+        unlink((folder_ + "/" + copy.stem + ".lock").c_str());
         Release();
     }
     return std::nullopt;
@@ -225,7 +258,10 @@ safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
                 return safefile::ProblemOf(errno, true);
         }
     }
-    return drawingfile::Save(Path(), drawing);
+    const safefile::Result saved = drawingfile::Save(Path(), drawing);
+    if (saved)
+        written_ = drawing;
+    return saved;
 }
 
 void Keeper::Forget()
@@ -238,6 +274,34 @@ void Keeper::Forget()
     // on its way out.
     unlink((stem + ".lock").c_str());
     Release();
+}
+
+void Keeper::Leave()
+{
+    if (stem_.empty())
+        return;
+    left_.push_back({stem_, lock_, written_});
+    lock_ = -1;
+    stem_.clear();
+}
+
+bool Keeper::HasLeft(const drawing::Drawing& drawing) const
+{
+    return std::any_of(left_.begin(), left_.end(), [&](const Held& held) { return held.drawing == drawing; });
+}
+
+bool Keeper::TakeBack(const drawing::Drawing& drawing)
+{
+    const auto held = std::find_if(left_.begin(), left_.end(), [&](const Held& h) { return h.drawing == drawing; });
+    if (held == left_.end())
+        return false;
+    Held back = std::move(*held);
+    left_.erase(held);
+    Leave();
+    stem_ = std::move(back.stem);
+    lock_ = back.lock;
+    written_ = std::move(back.drawing);
+    return true;
 }
 
 } // namespace drafts

@@ -6,6 +6,14 @@
 
 #include "mainframe/mainframe.h"
 
+void CMainFrame::StartWith(const drawing::Drawing& drawing)
+{
+    SetDrawing(drawing);
+    MiseAJour();
+    history.Reset(GetDrawing());
+    DrawingChanged();
+}
+
 void CMainFrame::OnUndo(wxCommandEvent&)
 {
     // Within a triangle (drawing or paused), the way back is to abandon it,
@@ -15,7 +23,7 @@ void CMainFrame::OnUndo(wxCommandEvent&)
     if (!withinTriangle && history.CanUndo())
         SetDrawing(history.Undo());
     MiseAJour();
-    DrawingChanged();
+    NoteDrawing(true);
     Actualiser();
 }
 
@@ -25,7 +33,7 @@ void CMainFrame::OnRedo(wxCommandEvent&)
     if (history.CanRedo())
         SetDrawing(history.Redo());
     MiseAJour();
-    DrawingChanged();
+    NoteDrawing(true);
     Actualiser();
 }
 
