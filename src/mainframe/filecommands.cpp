@@ -8,6 +8,7 @@
 #include "filemessages/filemessages.h"
 #include "safefile/leftovers.h"
 #include "platform/french.h"
+#include "platform/recentfiles.h"
 #include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
@@ -233,7 +234,10 @@ void CMainFrame::OnSave(wxCommandEvent&)
 {
     UnDraw();
     wxString path;
-    if (!ChooseFile(true, path) || !CompleteSavePath(path))
+    if (!ChooseFile(true, path))
+        return;
+    const wxString typed = path;
+    if (!CompleteSavePath(path))
         return;
     const drawing::Drawing drawing = GetDrawing();
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);
@@ -241,6 +245,9 @@ void CMainFrame::OnSave(wxCommandEvent&)
         ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved)));
     else
         kept->Saved(drawing);
+    // The chooser put the name as typed on the desktop's recent files.
+    if (saved && path != typed)
+        RecordSavedUnder(FileSystemPath(typed), FileSystemPath(path));
     TellLeftBackups(FileSystemPath(path), path);
 }
 

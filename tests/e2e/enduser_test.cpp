@@ -739,6 +739,15 @@ TEST_F(EndUserTest, ANameTypedWithoutExtensionIsSavedAsADrawing)
         {
             EXPECT_FALSE(fs::exists(folder / c.typed)) << "saved under the name as typed too";
         }
+        // GTK's recent files name the file written, not the name as typed.
+        const fs::path recent = app.StateHome() / "donnees" / "recently-used.xbel";
+        const std::string saved = "file://" + (folder / c.saved).string() + "\"";
+        const std::string typed = "file://" + (folder / c.typed).string() + "\"";
+        EXPECT_TRUE(Poll([&] {
+            const std::string list = ReadFile(recent);
+            return list.find(saved) != std::string::npos &&
+                   (saved == typed || list.find(typed) == std::string::npos);
+        })) << "the recent files hold:\n" << ReadFile(recent);
     }
     QuitWithCtrlW();
 }
