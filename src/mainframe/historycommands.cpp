@@ -1,4 +1,5 @@
-// Undo and redo, and the drawings dropped on the window.
+// The way back: the drawing a window starts with, undo and redo; and the
+// drawings dropped on the window.
 
 #include <algorithm>
 

@@ -265,10 +265,12 @@ TEST_F(KeptDrawingTest, OnlyWhatIsNotSavedIsKept)
 // to its width, below the toolbar.
 TEST_F(KeptDrawingTest, EveryNoticeShowsItsWholeText)
 {
+    const std::string where = " dans " + folder.string() + "\u00a0: démarrez Kavoru sans nom de fichier pour ";
     const struct
     {
         const char* what;
         std::function<void()> show;
+        std::string says;
     } notices[] = {
         {"two more waiting",
          [this] {
@@ -276,20 +278,32 @@ TEST_F(KeptDrawingTest, EveryNoticeShowsItsWholeText)
              WriteCopy("garde-v1-20260101-000000-2", kKept, 40);
              WriteCopy("garde-v1-20260101-000000-3", kKept, 50);
              frame->GetKeptDrawing().BringBack();
-         }},
+         },
+         "Voici le dessin non enregistré gardé depuis la dernière fois. 2 autres attendent les prochains "
+         "démarrages."},
+        {"one kept drawing waiting",
+         [this] {
+             WriteCopy("garde-v1-20260101-000000-1", kKept);
+             frame->GetKeptDrawing().TellOfWaiting();
+         },
+         "Un dessin non enregistré est gardé" + where + "le retrouver."},
         {"kept drawings waiting",
          [this] {
              WriteCopy("garde-v1-20260101-000000-1", kKept);
              WriteCopy("garde-v1-20260101-000000-2", kKept);
              frame->GetKeptDrawing().TellOfWaiting();
-         }},
+         },
+         "2 dessins non enregistrés sont gardés" + where + "les retrouver."},
         {"a state folder shared",
          [this] {
              fs::permissions(folder, fs::perms(0755));
              StartDrawing(*frame);
              ReleaseAt(*frame, {{-60, -60}, {60, -60}, {0, 60}});
              ASSERT_TRUE(WaitFor([&] { return !Notice().empty(); }));
-         }},
+         },
+         "Ce dessin ne peut pas être gardé pour la prochaine fois. Le dossier kavoru de $XDG_STATE_HOME (ou de "
+         "~/.local/state) appartient à un autre utilisateur ou d'autres peuvent le lire\u00a0: rendez-le à vous "
+         "seul."},
     };
     for (const auto& n : notices)
     {
@@ -301,7 +315,7 @@ TEST_F(KeptDrawingTest, EveryNoticeShowsItsWholeText)
         fs::permissions(folder, fs::perms(0700));
         Keep();
         n.show();
-        ASSERT_NE(Notice(), "");
+        EXPECT_EQ(Notice(), n.says);
         ASSERT_TRUE(NextFrame(*frame));
         const ::Notice& notice = *NoticeWindow();
         wxStaticText* label = nullptr;
