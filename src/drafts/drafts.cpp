@@ -197,7 +197,8 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         const std::string path = folder_ + "/" + copy.stem + ".tri";
         if (copy.version > kVersion)
         {
-            errors += "kavoru\u00a0: " + path + " vient d'une version plus récente de Kavoru\u00a0; il est laissé tel quel.\n";
+            errors += "kavoru\u00a0: " + path +
+                      " vient d'une version plus récente de Kavoru\u00a0; il est laissé tel quel.\n";
             continue;
         }
         if (copy.stem == stem_ || !Claim(copy.stem, false))

@@ -31,8 +31,13 @@ bool Exists(const std::string& path)
 // Removes the name as typed from the list once it is there; true when done.
 bool RemoveTyped(GtkRecentManager* manager)
 {
-    if (Exists(watch.path) || !gtk_recent_manager_has_item(manager, watch.uri.c_str()))
+    if (Exists(watch.path))
         return false;
+    // Not has_item, which complains of a list not read yet.
+    GtkRecentInfo* listed = gtk_recent_manager_lookup_item(manager, watch.uri.c_str(), nullptr);
+    if (!listed)
+        return false;
+    gtk_recent_info_unref(listed);
     return gtk_recent_manager_remove_item(manager, watch.uri.c_str(), nullptr);
 }
 
