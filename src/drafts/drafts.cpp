@@ -117,8 +117,18 @@ Keeper::Keeper(std::string folder) : folder_(std::move(folder)) {}
 
 Keeper::~Keeper()
 {
-    // The copy stays, unlocked, for the next start to take.
-    Release();
+    if (lock_ >= 0)
+        Unlock(stem_, lock_);
+    for (const Held& held : left_)
+        Unlock(held.stem, held.lock);
+}
+
+void Keeper::Unlock(const std::string& stem, int lock) const
+{
+    // The lock goes while still held: a start that opened it meanwhile
+    // finds, once it holds it, that it is no longer the copy's (Claim).
+    unlinkat(folderFd_.Get(), (stem + ".lock").c_str(), 0);
+    close(lock);
 }
 
 std::string Keeper::Path() const
@@ -128,18 +138,34 @@ std::string Keeper::Path() const
 
 bool Keeper::Claim(const std::string& stem, bool create)
 {
-    const int fd = OpenLock(folderFd_.Get(), stem, O_RDWR | O_CREAT | (create ? O_EXCL : 0));
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A Kavoru removes its lock as it ends: one opened just before that is
+    // no longer the copy's, and another start may have made a new one. The
+    // lock held must be the one the folder names.
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
+        const int fd = OpenLock(folderFd_.Get(), stem, O_RDWR | O_CREAT | (create ? O_EXCL : 0));
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            close(fd);
+            return false;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 &&
+            fstatat(folderFd_.Get(), (stem + ".lock").c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            safefile::FileId::Of(held) == safefile::FileId::Of(named))
+        {
+            Release();
+            lock_ = fd;
+            stem_ = stem;
+            return true;
+        }
         close(fd);
-        return false;
+        if (create)
+            return false;
     }
-    Release();
-    lock_ = fd;
-    stem_ = stem;
-    return true;
+    return false;
 }
 
 void Keeper::UseFolder(safefile::UniqueFd folder)
@@ -148,9 +174,12 @@ void Keeper::UseFolder(safefile::UniqueFd folder)
     if (folderFd_.IsOpen() && fstat(folder.Get(), &now) == 0 && fstat(folderFd_.Get(), &before) == 0 &&
         safefile::FileId::Of(now) == safefile::FileId::Of(before))
         return;
-    // Another folder than the one that holds this keeper's copy and lock:
+    // Another folder than the one that holds this keeper's copies and locks:
     // they stay there, and a copy of its own is made in the new one.
     Release();
+    for (const Held& held : left_)
+        close(held.lock);
+    left_.clear();
     folderFd_ = std::move(folder);
 }
 
@@ -180,7 +209,8 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         const std::string path = folder_ + "/" + copy.stem + ".tri";
         if (copy.version > kVersion)
         {
-            errors += "kavoru : " + path + " vient d'une version plus récente de Kavoru ; il est laissé tel quel.\n";
+            errors += "kavoru\u00a0: " + path +
+                      " vient d'une version plus récente de Kavoru\u00a0; il est laissé tel quel.\n";
             continue;
         }
         if (copy.stem == stem_ || !Claim(copy.stem, false))
@@ -188,12 +218,17 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         Taken taken{{}, path};
         const safefile::Result loaded = drawingfile::LoadIn(folderFd_.Get(), copy.stem + ".tri", taken.drawing);
         if (loaded)
+        {
+            written_ = taken.drawing;
             return taken;
+        }
         // Gone meanwhile (its Kavoru saved it) is no news; anything else is.
         if (loaded == safefile::Problem::Malformed)
-            errors += "kavoru : " + path + " n'est pas un dessin lisible ; il est laissé tel quel.\n";
+            errors += "kavoru\u00a0: " + path + " n'est pas un dessin lisible\u00a0; il est laissé tel quel.\n";
         else if (loaded != safefile::Problem::Missing)
             errors += "kavoru\u00a0: " + filemessages::OpenRefusal(path, loaded) + " Il est laissé tel quel.\n";
+        // The lock made to take it is no claim of anyone's.
+        unlinkat(folderFd_.Get(), (copy.stem + ".lock").c_str(), 0);
         Release();
     }
     return std::nullopt;
@@ -244,7 +279,10 @@ safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
     std::ostringstream text;
     if (!drawingfile::Write(text, drawing))
         return safefile::Problem::Other;
-    return safefile::ReplaceInPrivateFolder(folderFd_.Get(), stem_ + ".tri", text.str());
+    const safefile::Result kept = safefile::ReplaceInPrivateFolder(folderFd_.Get(), stem_ + ".tri", text.str());
+    if (kept)
+        written_ = drawing;
+    return kept;
 }
 
 void Keeper::Forget()
@@ -256,6 +294,34 @@ void Keeper::Forget()
     // on its way out.
     unlinkat(folderFd_.Get(), (stem_ + ".lock").c_str(), 0);
     Release();
+}
+
+void Keeper::Leave()
+{
+    if (stem_.empty())
+        return;
+    left_.push_back({stem_, lock_, written_});
+    lock_ = -1;
+    stem_.clear();
+}
+
+bool Keeper::HasLeft(const drawing::Drawing& drawing) const
+{
+    return std::any_of(left_.begin(), left_.end(), [&](const Held& held) { return held.drawing == drawing; });
+}
+
+bool Keeper::TakeBack(const drawing::Drawing& drawing)
+{
+    const auto held = std::find_if(left_.begin(), left_.end(), [&](const Held& h) { return h.drawing == drawing; });
+    if (held == left_.end())
+        return false;
+    Held back = std::move(*held);
+    left_.erase(held);
+    Leave();
+    stem_ = std::move(back.stem);
+    lock_ = back.lock;
+    written_ = std::move(back.drawing);
+    return true;
 }
 
 } // namespace drafts

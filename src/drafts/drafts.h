@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drawingfile/drawingfile.h"
 #include "safefile/safefile.h"
@@ -13,8 +14,10 @@
 // A kept drawing is an ordinary drawing file, "garde-v1-WHEN-PID.tri", so
 // that "Ouvrir" reads it too; beside it "garde-v1-WHEN-PID.lock", which the
 // running Kavoru that keeps the drawing holds locked (flock) for as long as
-// it runs, so that no other one takes or overwrites it. The "v1" is the
-// version of this scheme: a copy of a later version is left alone.
+// it runs, so that no other one takes or overwrites it, and removes when it
+// ends. A lock file that nobody holds (its Kavoru was killed) is no claim.
+// The "v1" is the version of this scheme: a copy of a later version is left
+// alone.
 namespace drafts
 {
 
@@ -34,6 +37,7 @@ class Keeper
 {
 public:
     explicit Keeper(std::string folder);
+    // Every copy stays for the next start to take, its lock removed.
     ~Keeper();
     Keeper(const Keeper&) = delete;
     Keeper& operator=(const Keeper&) = delete;
@@ -60,6 +64,17 @@ public:
     // Removes this keeper's copy: its drawing is saved, or holds nothing.
     void Forget();
 
+    // The drawing left the window unsaved: its copy stays, for a later
+    // start, still held while this keeper lives so that no other start takes
+    // it meanwhile; the next Keep makes a new copy.
+    void Leave();
+    // Whether a copy left holds this very drawing.
+    bool HasLeft(const drawing::Drawing& drawing) const;
+    // Makes the copy left with this very drawing this keeper's own again,
+    // so that the drawing, back in the window, does not wait for a start as
+    // well. False when no copy left holds it.
+    bool TakeBack(const drawing::Drawing& drawing);
+
     const std::string& Folder() const { return folder_; }
     // The copy's path; empty while there is none.
     std::string Path() const;
@@ -70,12 +85,24 @@ private:
     void Release();
     // Works in `folder` from now on, unless it is the folder already held.
     void UseFolder(safefile::UniqueFd folder);
+    // Removes the lock of the copy `stem` in the folder held, then lets it go.
+    void Unlock(const std::string& stem, int lock) const;
+
+    // A copy that this keeper holds locked.
+    struct Held
+    {
+        std::string stem;
+        int lock = -1;
+        drawing::Drawing drawing; // as last written
+    };
 
     std::string folder_;
     // The folder that holds this keeper's copy and lock, as checked.
     safefile::UniqueFd folderFd_;
     std::string stem_;
     int lock_ = -1;
+    drawing::Drawing written_;
+    std::vector<Held> left_;
 };
 
 } // namespace drafts

@@ -8,6 +8,8 @@
 #include "filemessages/filemessages.h"
 #include "safefile/leftovers.h"
 #include "platform/french.h"
+#include "platform/recentfiles.h"
+#include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -129,6 +131,7 @@ void CMainFrame::TellLeftBackups(const std::string& path, const wxString& shown)
 void CMainFrame::OnNew(wxCommandEvent&)
 {
     UnDraw();
+    kept->Leaving();
     // The records leave the scene: nothing refers to them any more.
     for (auto& slot : triangles)
         slot.reset();
@@ -169,10 +172,11 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
     const safefile::Result loaded = drawingfile::Load(path, drawing);
     if (!loaded)
         return wxString::FromUTF8(filemessages::OpenRefusal(text, loaded));
+    kept->Leaving();
     SetDrawing(drawing);
     MiseAJour();
     // A drawing just read is in its file: no copy of it is kept.
-    MarkSaved(GetDrawing());
+    kept->Saved(GetDrawing());
     DrawingChanged();
     // An opened drawing is seen at the opening view, which repaints.
     canvas->ResetView();
@@ -230,14 +234,20 @@ void CMainFrame::OnSave(wxCommandEvent&)
 {
     UnDraw();
     wxString path;
-    if (!ChooseFile(true, path) || !CompleteSavePath(path))
+    if (!ChooseFile(true, path))
+        return;
+    const wxString typed = path;
+    if (!CompleteSavePath(path))
         return;
     const drawing::Drawing drawing = GetDrawing();
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);
     if (!saved)
         ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved)));
     else
-        MarkSaved(drawing);
+        kept->Saved(drawing);
+    // The chooser put the name as typed on the desktop's recent files.
+    if (saved && path != typed)
+        RecordSavedUnder(FileSystemPath(typed), FileSystemPath(path));
     TellLeftBackups(FileSystemPath(path), path);
 }
 

@@ -1,10 +1,19 @@
-// Undo and redo, and the drawings dropped on the window.
+// The way back: the drawing a window starts with, undo and redo; and the
+// drawings dropped on the window.
 
 #include <algorithm>
 
 #include <wx/arrstr.h>
 
 #include "mainframe/mainframe.h"
+
+void CMainFrame::StartWith(const drawing::Drawing& drawing)
+{
+    SetDrawing(drawing);
+    MiseAJour();
+    history.Reset(GetDrawing());
+    DrawingChanged();
+}
 
 void CMainFrame::OnUndo(wxCommandEvent&)
 {
@@ -15,7 +24,7 @@ void CMainFrame::OnUndo(wxCommandEvent&)
     if (!withinTriangle && history.CanUndo())
         SetDrawing(history.Undo());
     MiseAJour();
-    DrawingChanged();
+    NoteDrawing(true);
     Actualiser();
 }
 
@@ -25,7 +34,7 @@ void CMainFrame::OnRedo(wxCommandEvent&)
     if (history.CanRedo())
         SetDrawing(history.Redo());
     MiseAJour();
-    DrawingChanged();
+    NoteDrawing(true);
     Actualiser();
 }
 

@@ -36,8 +36,4 @@ enum CommandId
     ID_ZOOM_ACTUAL = 25,
     ID_ZOOM_IN = 26,
     ID_ZOOM_OUT = 27,
-    // The notice's button that puts away a drawing brought back, and the
-    // timer that writes the kept copy.
-    ID_PUT_AWAY = 28,
-    ID_KEEP_TIMER = 29,
 };

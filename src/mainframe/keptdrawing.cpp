@@ -1,15 +1,15 @@
-// The drawing that outlives the window: its copy in the state folder, the
-// drawing brought back at the next start, and the notice that tells of it.
+#include "mainframe/keptdrawing.h"
 
 #include <cstdio>
+#include <optional>
 
-#include <wx/infobar.h>
 #include <wx/sizer.h>
 
 #include "drafts/drafts.h"
 #include "filemessages/filemessages.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
+#include "mainframe/notice.h"
 #include "openglcanvas/openglcanvas.h"
 
 namespace
@@ -17,71 +17,116 @@ namespace
 // Soon enough that a crash a moment after a change loses nothing, late
 // enough that a burst of changes is written once.
 constexpr int kKeepDelayMs = 300;
+
+bool NeedsNoCopy(const drawing::Drawing& now, const drawing::Drawing& saved)
+{
+    return now.triangles.empty() || now == saved;
+}
 } // namespace
 
-void CMainFrame::KeepDrawings(const std::string& folder)
+KeptDrawing::KeptDrawing(CMainFrame& frame) : frame(frame) {}
+
+KeptDrawing::~KeptDrawing()
+{
+    // The window is going: a failure can only be told on standard error.
+    if (keeper && timer.IsRunning())
+    {
+        timer.Stop();
+        if (!keeper->Keep(pending))
+            std::fputs("kavoru\u00a0: Ce dessin ne peut pas être gardé pour la prochaine fois.\n", stderr);
+    }
+}
+
+void KeptDrawing::Start(const std::string& folder)
 {
     keeper = std::make_unique<drafts::Keeper>(folder);
 }
 
-void CMainFrame::KeepSoon(const drawing::Drawing& now)
+void KeptDrawing::Changed(const drawing::Drawing& now, Change how)
 {
     if (!keeper)
         return;
-    if (now.triangles.empty() || now == saved_drawing)
+    const bool moved = how == Change::HistoryMove;
+    if (moved && keeper->HasLeft(now))
     {
-        keep_timer.Stop();
-        keeper->Forget();
+        MoveAway(takenBack);
+        keeper->TakeBack(now);
+        takenBack = true;
         return;
     }
-    keep_timer.StartOnce(kKeepDelayMs);
-}
-
-void CMainFrame::OnKeepTimer(wxTimerEvent&)
-{
-    KeepNow();
-}
-
-void CMainFrame::KeepPendingNow()
-{
-    if (keep_timer.IsRunning())
+    if (NeedsNoCopy(now, saved))
     {
-        keep_timer.Stop();
-        KeepNow();
+        MoveAway(moved && takenBack);
+        return;
+    }
+    pending = now;
+    timer.StartOnce(kKeepDelayMs);
+}
+
+void KeptDrawing::MoveAway(bool leave)
+{
+    if (leave)
+    {
+        WritePending();
+        keeper->Leave();
+    }
+    else
+    {
+        timer.Stop();
+        keeper->Forget();
+    }
+    takenBack = false;
+}
+
+void KeptDrawing::Leaving()
+{
+    if (notice && noticeAboutDrawing)
+        notice->Dismiss();
+    if (!keeper)
+        return;
+    MoveAway(true);
+    // The next drawing's own failure is told again.
+    failing = false;
+}
+
+void KeptDrawing::Saved(const drawing::Drawing& drawing)
+{
+    saved = drawing;
+    if (keeper)
+        MoveAway(false);
+}
+
+void KeptDrawing::WritePending()
+{
+    if (timer.IsRunning())
+    {
+        timer.Stop();
+        Write();
     }
 }
 
-void CMainFrame::KeepNow()
+void KeptDrawing::Write()
 {
-    const safefile::Result kept = keeper->Keep(GetDrawing());
+    const safefile::Result kept = keeper->Keep(pending);
     if (kept)
     {
-        keep_failing = false;
+        failing = false;
         return;
     }
     // Said once, until a copy is written again; the drawing itself is not
     // touched.
-    if (keep_failing)
+    if (failing)
         return;
-    keep_failing = true;
+    failing = true;
     const std::string reason = filemessages::Reason(kept);
     wxString text = wxString::FromUTF8("Ce dessin ne peut pas être gardé pour la prochaine fois.");
     if (!reason.empty())
         text += " " + wxString::FromUTF8(reason);
-    std::fprintf(stderr, "kavoru : %s\n", text.utf8_str().data());
-    ShowNotice(text, false);
+    std::fprintf(stderr, "kavoru\u00a0: %s\n", text.utf8_str().data());
+    ShowNotice(text, true, false);
 }
 
-void CMainFrame::MarkSaved(const drawing::Drawing& drawing)
-{
-    saved_drawing = drawing;
-    if (!keeper)
-        return;
-    keep_timer.Stop();
-    keeper->Forget();
-}
-
-void CMainFrame::BringBackKeptDrawing()
+void KeptDrawing::BringBack()
 {
     if (!keeper)
         return;
@@ -91,65 +136,63 @@ void CMainFrame::BringBackKeptDrawing()
         std::fputs(errors.c_str(), stderr);
     if (!taken)
         return;
-    SetDrawing(taken->drawing);
-    MiseAJour();
-    // The way back starts from the drawing brought back; putting it away is
-    // the first step.
-    history.Reset(GetDrawing());
-    DrawingChanged();
+    frame.StartWith(taken->drawing);
     wxString text = wxString::FromUTF8("Voici le dessin non enregistré gardé depuis la dernière fois.");
     const int waiting = keeper->CountWaiting();
     if (waiting == 1)
         text += wxString::FromUTF8(" Un autre attend le prochain démarrage.");
     else if (waiting > 1)
         text += wxString::Format(wxString::FromUTF8(" %d autres attendent les prochains démarrages."), waiting);
-    ShowNotice(text, true);
+    ShowNotice(text, true, true);
 }
 
-void CMainFrame::TellOfKeptDrawings()
+void KeptDrawing::TellOfWaiting()
 {
     if (!keeper)
         return;
     const int waiting = keeper->CountWaiting();
     if (waiting == 0)
         return;
+    const wxString where = wxString::FromUTF8(" dans ") + wxString::FromUTF8(keeper->Folder()) +
+                           wxString::FromUTF8("\u00a0: démarrez Kavoru sans nom de fichier pour ");
     const wxString text =
-        (waiting == 1 ? wxString::FromUTF8("Un dessin non enregistré est gardé")
-                      : wxString::Format(wxString::FromUTF8("%d dessins non enregistrés sont gardés"), waiting)) +
-        wxString::FromUTF8(" dans ") + wxString::FromUTF8(keeper->Folder()) +
-        wxString::FromUTF8(" : démarrez Kavoru sans nom de fichier pour le retrouver.");
-    ShowNotice(text, false);
+        waiting == 1
+            ? wxString::FromUTF8("Un dessin non enregistré est gardé") + where + "le retrouver."
+            : wxString::Format(wxString::FromUTF8("%d dessins non enregistrés sont gardés"), waiting) + where +
+                  "les retrouver.";
+    ShowNotice(text, false, false);
 }
 
-void CMainFrame::OnPutAway(wxCommandEvent& event)
+void KeptDrawing::PutAway()
 {
-    if (notice)
-        notice->Dismiss();
-    OnNew(event);
+    // A move under way is put down first: it belongs to the drawing put away,
+    // not to a change that would be kept after it.
+    frame.EndGesture();
+    MoveAway(false);
+    // As New, in one step that Ctrl-Z takes back.
+    wxCommandEvent putAway(wxEVT_MENU, ID_NEW);
+    frame.GetEventHandler()->ProcessEvent(putAway);
 }
 
-wxString CMainFrame::GetNoticeText() const
+wxString KeptDrawing::GetNoticeText() const
 {
-    return notice && notice->IsShown() ? notice_text : wxString();
+    return notice ? notice->GetMessage() : wxString();
 }
 
-void CMainFrame::ShowNotice(const wxString& text, bool offerPutAway)
+void KeptDrawing::ShowNotice(const wxString& text, bool aboutDrawing, bool offerPutAway)
 {
     if (!notice)
     {
-        notice = new wxInfoBar(this);
-        notice->SetShowHideEffects(wxSHOW_EFFECT_NONE, wxSHOW_EFFECT_NONE);
+        notice = new Notice(&frame, frame.GetCanvas());
         // The canvas no longer fills the window alone: the notice sits above it.
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(notice, wxSizerFlags().Expand());
-        sizer->Add(canvas, wxSizerFlags(1).Expand());
-        SetSizer(sizer);
+        sizer->Add(frame.GetCanvas(), wxSizerFlags(1).Expand());
+        frame.SetSizer(sizer);
     }
-    if (notice->HasButtonId(ID_PUT_AWAY))
-        notice->RemoveButton(ID_PUT_AWAY);
+    noticeAboutDrawing = aboutDrawing;
     if (offerPutAway)
-        notice->AddButton(ID_PUT_AWAY, wxString::FromUTF8("Écarter ce dessin"));
-    notice_text = text;
-    notice->ShowMessage(text, wxICON_INFORMATION);
-    Layout();
+        notice->ShowMessage(text, wxString::FromUTF8("Écarter ce dessin"), [this] { PutAway(); });
+    else
+        notice->ShowMessage(text);
 }

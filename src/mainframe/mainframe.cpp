@@ -13,13 +13,13 @@
 #include <wx/sysopt.h>
 #include <wx/toolbar.h>
 
-#include "drafts/drafts.h"
 #include "platform/accessible.h"
 #include "platform/datafolder.h"
 #include "platform/french.h"
 #include "mainframe/filedrop.h"
 #include "mainframe/helpcontroller.h"
 #include "mainframe/ids.h"
+#include "mainframe/keptdrawing.h"
 #include "openglcanvas/openglcanvas.h"
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
@@ -42,8 +42,6 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_UNDO, CMainFrame::OnUndo)
     EVT_MENU(ID_REDO, CMainFrame::OnRedo)
     EVT_MENU(ID_DRAW_KEY, CMainFrame::OnDrawKey)
-    EVT_BUTTON(ID_PUT_AWAY, CMainFrame::OnPutAway)
-    EVT_TIMER(ID_KEEP_TIMER, CMainFrame::OnKeepTimer)
     EVT_MENU(ID_ZOOM_FIT, CMainFrame::OnZoomFit)
     EVT_MENU(ID_ZOOM_ACTUAL, CMainFrame::OnZoomActual)
     EVT_MENU(ID_ZOOM_IN, CMainFrame::OnZoomIn)
@@ -53,7 +51,7 @@ wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE),
-      menubar(new wxMenuBar), keep_timer(this, ID_KEEP_TIMER)
+      menubar(new wxMenuBar), kept(std::make_unique<KeptDrawing>(*this))
 {
     // The help book's files are read through wxFileSystem, which would type
     // HELP.hhc and HELP.hhk by loading the desktop's whole MIME database,
@@ -76,18 +74,15 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
     SetDropTarget(new DrawingDropTarget(*this));
     const drawing::Drawing empty = GetDrawing();
     history.Reset(empty);
-    saved_drawing = empty;
+    kept->Saved(empty);
     // A screen reader hears the empty drawing until the first change.
     SetAccessibleDescription(*canvas, DescribeDrawing(empty));
 }
 
-// The help controller, the triangles and the context menus go with their
-// smart pointers; the child windows go with the window hierarchy.
-CMainFrame::~CMainFrame()
-{
-    // Closing asks nothing: a change not yet kept is kept now.
-    KeepPendingNow();
-}
+// The help controller, the triangles, the context menus and the kept
+// drawing (which writes a change not yet kept: closing asks nothing) go with
+// their smart pointers; the child windows go with the window hierarchy.
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::CreateMenus()
 {

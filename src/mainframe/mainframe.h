@@ -10,18 +10,13 @@
 #include <wx/colour.h>
 #include <wx/frame.h>
 #include <wx/string.h>
-#include <wx/timer.h>
 
 #include "drawingfile/drawingfile.h"
 #include "history/drawinghistory.h"
 #include "triangle/triangle.h"
 
 class OpenGLCanvas;
-class wxInfoBar;
-namespace drafts
-{
-class Keeper;
-}
+class KeptDrawing;
 class wxHtmlHelpController;
 class wxToolBar;
 class wxMenuBar;
@@ -172,25 +167,10 @@ public:
     void OnClose(wxCloseEvent& event);
 
     // The drawing kept in the user's state folder, so that it outlives the
-    // window: from this call on, every change of a drawing that is not
-    // saved is written to `folder` soon after it is made, and the copy goes
-    // once the drawing is saved, opened or emptied.
-    void KeepDrawings(const std::string& folder);
-    // A start with no drawing named: the latest drawing kept by an earlier
-    // run comes back, with a notice that offers to put it away.
-    void BringBackKeptDrawing();
-    // A start with a drawing named: a notice says where kept drawings wait.
-    void TellOfKeptDrawings();
-    // The notice's "Écarter ce dessin": the drawing brought back goes, as
-    // with New, in one step that Ctrl-Z takes back.
-    void OnPutAway(wxCommandEvent& event);
-    void OnKeepTimer(wxTimerEvent& event);
-    // Writes a pending copy at once (the window is closing).
-    void KeepPendingNow();
-    // The notice above the canvas; null until one is shown.
-    wxInfoBar* GetNotice() const { return notice; }
-    // What the notice says, while it is shown; empty otherwise.
-    wxString GetNoticeText() const;
+    // window, and the notice that tells of it.
+    KeptDrawing& GetKeptDrawing() const { return *kept; }
+    // The drawing the window starts with: where the way back ends.
+    void StartWith(const drawing::Drawing& drawing);
 
     // Windows and menus, for the commands and for tests.
     OpenGLCanvas* GetCanvas() const { return canvas; }
@@ -224,13 +204,8 @@ private:
     // Adds ".tri" to a name typed without an extension, first asking
     // before it replaces a file of that name. False when the user says no.
     bool CompleteSavePath(wxString& path);
-    // The kept copy follows the drawing: written soon while it differs
-    // from the one last saved or opened, removed once it no longer does.
-    void KeepSoon(const drawing::Drawing& now);
-    void KeepNow();
-    // The drawing is in a file of the user's: no copy is kept of it.
-    void MarkSaved(const drawing::Drawing& drawing);
-    void ShowNotice(const wxString& text, bool offerPutAway);
+    // DrawingChanged's work; `historyMove` for an undo or a redo.
+    void NoteDrawing(bool historyMove);
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
@@ -269,15 +244,7 @@ private:
     std::unique_ptr<wxMenu> menu_fond;
     std::unique_ptr<wxMenu> menu_tri;
     std::vector<std::function<void()>> after_first_frame;
-    std::unique_ptr<drafts::Keeper> keeper;
-    wxTimer keep_timer;
-    // The drawing as last saved or opened: no copy is kept of it. The empty
-    // drawing until then.
-    drawing::Drawing saved_drawing;
-    // Set once a copy could not be written, so that the notice says it once.
-    bool keep_failing = false;
-    wxInfoBar* notice = nullptr;
-    wxString notice_text;
+    std::unique_ptr<KeptDrawing> kept;
     // The zoom items' state, as last set.
     bool zoom_in_enabled = true;
     bool zoom_out_enabled = true;

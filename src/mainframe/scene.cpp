@@ -6,6 +6,7 @@
 #include "editing/hit.h"
 #include "platform/accessible.h"
 #include "mainframe/ids.h"
+#include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
@@ -149,13 +150,21 @@ void CMainFrame::Actualiser()
 
 void CMainFrame::DrawingChanged()
 {
+    NoteDrawing(false);
+}
+
+void CMainFrame::NoteDrawing(bool historyMove)
+{
     const drawing::Drawing now = GetDrawing();
+    // The next default name is none of those in the drawing.
+    for (const drawing::TriangleData& triangle : now.triangles)
+        Triangle::CountName(triangle.name);
     // A drawing equal to the last one noted (an undo, a dialog's OK with
     // nothing changed) makes no step.
     history.Note(now);
     // A screen reader reads the drawing from the canvas's description.
     SetAccessibleDescription(*canvas, DescribeDrawing(now));
-    KeepSoon(now);
+    kept->Changed(now, historyMove ? KeptDrawing::Change::HistoryMove : KeptDrawing::Change::Edit);
 }
 
 int CMainFrame::IsOnTriangle(int x, int y) const

@@ -10,6 +10,7 @@
 #include "platform/datafolder.h"
 #include "platform/desktopidentity.h"
 #include "platform/french.h"
+#include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
 
 namespace
@@ -39,16 +40,16 @@ CMainFrame* StartKavoru(const StartOptions& options, wxString& error)
     frame->OnHelpBookUnreadable([frame] { EndStart(*frame, kNoHelpBook); });
     frame->CreateMyToolbar();
     if (options.keepDrawing)
-        frame->KeepDrawings(drafts::StateFolder());
+        frame->GetKeptDrawing().Start(drafts::StateFolder());
     wxString refusal;
     if (!options.drawing.empty())
         refusal = frame->OpenDrawingAtStart(options.drawing);
     if (options.keepDrawing)
     {
         if (options.drawing.empty())
-            frame->BringBackKeptDrawing();
+            frame->GetKeptDrawing().BringBack();
         else
-            frame->TellOfKeptDrawings();
+            frame->GetKeptDrawing().TellOfWaiting();
     }
     // In this order: the toolkit's texts are French before anything shows
     // them, and Ctrl-H, or any command, that comes first does its part itself.

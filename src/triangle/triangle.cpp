@@ -9,8 +9,29 @@ Triangle::Triangle() : name("Triangle") {}
 Triangle::Triangle(int thickness, const wxColour* colour)
     : fill_colour(*colour), outline_width(thickness)
 {
-    ++nb_tri;
+    // At the top of the range the last number is given again rather than
+    // overflowing.
+    if (nb_tri < INT32_MAX)
+        ++nb_tri;
     name = wxString::Format("Triangle_%d", nb_tri);
+}
+
+void Triangle::CountName(const std::string& name)
+{
+    const std::string prefix = "Triangle_";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return;
+    std::int64_t number = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+    {
+        if (name[i] < '0' || name[i] > '9')
+            return;
+        number = number * 10 + (name[i] - '0');
+        if (number > INT32_MAX)
+            return;
+    }
+    if (number > nb_tri)
+        nb_tri = static_cast<int>(number);
 }
 
 wxPoint& Triangle::Corner(int corner)

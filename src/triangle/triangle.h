@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -11,6 +13,10 @@ class Triangle
 public:
     // Counts the records made with the numbering constructor; never reset.
     static int nb_tri;
+
+    // Raises the counter to the number of a default name, so that the next
+    // default name differs from it; other names change nothing.
+    static void CountName(const std::string& name);
 
     // A record named "Triangle" that leaves the counter alone (file reader).
     Triangle();

@@ -587,49 +587,73 @@ TEST_F(EndUserTest, EachChooserComesBackToTheFileOfItsLastUseHoweverItsFolderWas
 }
 
 // Closing asks nothing and loses nothing: the next start shows the drawing;
-// a kill a moment after the change loses nothing either.
+// a kill a moment after the change loses nothing either, nor does Nouveau
+// before the close. A closed window leaves no lock behind.
 TEST_F(EndUserTest, TheNextStartShowsTheDrawingLeftUnsaved)
 {
-    for (const bool killed : {false, true})
+    enum class Leave
     {
-        SCOPED_TRACE(killed ? "killed two seconds after the change" : "closed with Ctrl-W");
+        CtrlW,
+        Kill,
+        NewThenCtrlW,
+    };
+    const struct
+    {
+        Leave how;
+        const char* what;
+    } ways[] = {
+        {Leave::CtrlW, "closed with Ctrl-W"},
+        {Leave::Kill, "killed two seconds after the change"},
+        {Leave::NewThenCtrlW, "Ctrl-N, then Ctrl-W"},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.what);
         std::string corners;
         int centreX = 0, centreY = 0;
         DrawATriangle(corners, centreX, centreY);
         ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kBlack)) << "the triangle is not on screen";
-        if (killed)
+        if (way.how == Leave::Kill)
         {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             app.Kill();
         }
         else
         {
+            if (way.how == Leave::NewThenCtrlW)
+            {
+                Keys(mainWindow, "ctrl+n");
+                ASSERT_TRUE(CanvasShowsAt(centreX, centreY, kDefaultBackground)) << "Ctrl-N did not empty the canvas";
+            }
             Keys(mainWindow, "ctrl+w");
             int status = 0;
             ASSERT_TRUE(app.WaitForExit(status, 1000)) << "the program was still running a second after Ctrl-W";
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         }
-        NextRun next(app);
-        std::string why;
-        ASSERT_TRUE(next.Start(folder, why)) << why;
-        EXPECT_TRUE(next.ShowsAt(centreX, centreY, kBlack)) << "the drawing did not come back";
-        std::vector<fs::path> kept;
+        std::vector<fs::path> kept, locks;
         for (const auto& entry : fs::directory_iterator(app.StateHome() / "kavoru"))
         {
             if (entry.path().extension() == ".tri")
                 kept.push_back(entry.path());
+            if (entry.path().extension() == ".lock")
+                locks.push_back(entry.path());
         }
-        ASSERT_EQ(kept.size(), 1u) << "one kept copy, the one brought back";
+        ASSERT_EQ(kept.size(), 1u) << "one kept copy";
         EXPECT_EQ(ReadFile(kept[0]), "1\n50 50 200 \n\nTriangle_1\n" + corners + "\n0 0 0 \n2 \n\n");
+        if (way.how != Leave::Kill)
+        {
+            EXPECT_EQ(locks, std::vector<fs::path>{}) << "the closed window left its lock";
+        }
+        NextRun next(app);
+        std::string why;
+        ASSERT_TRUE(next.Start(folder, why)) << why;
+        EXPECT_TRUE(next.ShowsAt(centreX, centreY, kBlack)) << "the drawing did not come back";
         next.run.Kill();
         fs::remove_all(app.StateHome() / "kavoru");
-        if (!killed)
-        {
-            std::string restart;
-            ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {}, folder, restart)) << restart;
-            mainWindow = app.MainWindow();
-            canvas = app.Canvas();
-        }
+        std::string restart;
+        ASSERT_TRUE(app.Start(std::getenv("KAVORU_PROGRAM"), {}, folder, restart)) << restart;
+        mainWindow = app.MainWindow();
+        canvas = app.Canvas();
     }
 }
 
@@ -715,6 +739,15 @@ TEST_F(EndUserTest, ANameTypedWithoutExtensionIsSavedAsADrawing)
         {
             EXPECT_FALSE(fs::exists(folder / c.typed)) << "saved under the name as typed too";
         }
+        // GTK's recent files name the file written, not the name as typed.
+        const fs::path recent = app.StateHome() / "donnees" / "recently-used.xbel";
+        const std::string saved = "file://" + (folder / c.saved).string() + "\"";
+        const std::string typed = "file://" + (folder / c.typed).string() + "\"";
+        EXPECT_TRUE(Poll([&] {
+            const std::string list = ReadFile(recent);
+            return list.find(saved) != std::string::npos &&
+                   (saved == typed || list.find(typed) == std::string::npos);
+        })) << "the recent files hold:\n" << ReadFile(recent);
     }
     QuitWithCtrlW();
 }

@@ -14,6 +14,7 @@
 #include "dialoghooks.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
+#include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 #include "platform/pointershape.h"
@@ -394,7 +395,7 @@ TEST_F(EditTest, AMoveUnderWayIsNoPartOfTheDrawingUntilItIsPutDown)
     const fs::path folder = scratch / "kavoru";
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms(0700));
-    frame->KeepDrawings(folder.string());
+    frame->GetKeptDrawing().Start(folder.string());
     const auto kept = [&] {
         drawing::Drawing copy;
         std::error_code ignored;
@@ -414,8 +415,10 @@ TEST_F(EditTest, AMoveUnderWayIsNoPartOfTheDrawingUntilItIsPutDown)
     EXPECT_EQ(kept(), first);
 
     Keys({{WXK_ESCAPE}});
-    frame->KeepPendingNow();
     EXPECT_EQ(frame->GetDrawing(), first);
+    // Closing writes what is still pending: the copy the next start brings back.
+    DestroyAndWait(frame);
+    frame = nullptr;
     EXPECT_EQ(kept(), first) << "the copy brought back at the next start";
 }
 

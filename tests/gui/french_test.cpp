@@ -33,7 +33,9 @@
 #include "dialogs/versiondialog.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
+#include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
+#include "mainframe/notice.h"
 #include "scratchfolder.h"
 
 namespace
@@ -477,6 +479,15 @@ TEST_F(FrenchTest, TheHelpNamesEachButtonAsItIsShown)
     const std::filesystem::path existing = scratch / "dessin.tri";
     WriteFile(existing, "0\n50 50 200 \n\n");
     buttons["question de remplacement"] = ReplaceQuestionAnswers(*frame, existing.string());
+    // The notice over a drawing brought back from an earlier run.
+    const std::filesystem::path kept = scratch / "kavoru";
+    std::filesystem::create_directories(kept);
+    std::filesystem::permissions(kept, std::filesystem::perms(0700));
+    WriteFile(kept / "garde-v1-20260101-000000-1.tri", "1\n50 50 200 \n\ngarde\n0 0 50 0 0 50 \n1 2 3 \n1 \n\n");
+    frame->GetKeptDrawing().Start(kept.string());
+    frame->GetKeptDrawing().BringBack();
+    ASSERT_NE(frame->GetKeptDrawing().GetNotice(), nullptr) << "no drawing brought back";
+    buttons["bandeau"] = ButtonsOf(GTK_WIDGET(frame->GetKeptDrawing().GetNotice()->GetHandle()));
 
     const std::map<std::string, std::vector<std::string>> pagesWindows = {
         {"epaisseur.html", {"Epaisseur"}},
@@ -486,7 +497,7 @@ TEST_F(FrenchTest, TheHelpNamesEachButtonAsItIsShown)
         {"version.html", {"Version"}},
         {"dialogues.html", {"Epaisseur", "Couleur", "Propriétés", "Gestion", "Version"}},
         {"raccourcis.html", {"Epaisseur", "Couleur", "Propriétés"}},
-        {"fichiers.html", {"ouverture", "enregistrement", "message d'erreur", "question de remplacement"}},
+        {"fichiers.html", {"ouverture", "enregistrement", "message d'erreur", "question de remplacement", "bandeau"}},
     };
     std::set<std::string> buttonWords = {"OK", "Ok", "Valider", "Accepter", "Annuler", "Fermer", "Oui",
                                          "Non", "Appliquer", "Remplacer", "Enregistrer", "Ouvrir"};

@@ -164,17 +164,19 @@ const fs::path& Program::StateHome()
 
 namespace
 {
-// The test's environment, with XDG_STATE_HOME set to `stateHome`: the
-// program never keeps its drawings among the user's own.
+// The test's environment, with XDG_STATE_HOME set to `stateHome` and
+// XDG_DATA_HOME to its "donnees" folder: the program never keeps its
+// drawings among the user's own, nor GTK its recent files.
 std::vector<std::string> EnvironmentWith(const fs::path& stateHome)
 {
     std::vector<std::string> variables;
     for (char** variable = environ; *variable; ++variable)
     {
-        if (std::strncmp(*variable, "XDG_STATE_HOME=", 15) != 0)
+        if (std::strncmp(*variable, "XDG_STATE_HOME=", 15) != 0 && std::strncmp(*variable, "XDG_DATA_HOME=", 14) != 0)
             variables.emplace_back(*variable);
     }
     variables.push_back("XDG_STATE_HOME=" + stateHome.string());
+    variables.push_back("XDG_DATA_HOME=" + (stateHome / "donnees").string());
     return variables;
 }
 } // namespace

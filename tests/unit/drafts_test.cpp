@@ -129,6 +129,45 @@ TEST_F(Drafts, EachWindowKeepsItsOwnCopyAndEachStartTakesOne)
     EXPECT_FALSE(fs::exists(fs::path(latest->path).replace_extension(".lock")));
 }
 
+// A drawing that leaves the window stays kept, held by its window until it
+// closes; taken back, it is the window's own copy again. Once the window is
+// gone, no lock is left and each copy waits for a start.
+TEST_F(Drafts, ACopyLeftStaysHeldUntilTheWindowGoes)
+{
+    auto window = std::make_unique<drafts::Keeper>(folder.string());
+    ASSERT_TRUE(window->Keep(OneTriangle("parti", 0)));
+    const std::string left = window->Path();
+    window->Leave();
+    EXPECT_EQ(window->Path(), "");
+    EXPECT_TRUE(window->HasLeft(OneTriangle("parti", 0)));
+    EXPECT_FALSE(window->HasLeft(OneTriangle("parti", 1)));
+    ASSERT_TRUE(window->Keep(OneTriangle("nouveau", 0)));
+    EXPECT_NE(window->Path(), left) << "the new drawing was written over the one left";
+    window->Forget();
+
+    drafts::Keeper meanwhile(folder.string());
+    std::string errors;
+    EXPECT_FALSE(meanwhile.TakeLatest(errors)) << "a start took a copy that its window may take back";
+    EXPECT_EQ(meanwhile.CountWaiting(), 0);
+
+    ASSERT_TRUE(window->TakeBack(OneTriangle("parti", 0)));
+    EXPECT_EQ(window->Path(), left);
+    EXPECT_FALSE(window->HasLeft(OneTriangle("parti", 0)));
+    window->Leave();
+    window.reset();
+    std::vector<std::string> locks;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        if (entry.path().extension() == ".lock")
+            locks.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(locks, std::vector<std::string>{}) << "a closed window left its locks";
+    EXPECT_EQ(meanwhile.CountWaiting(), 1);
+    const auto taken = meanwhile.TakeLatest(errors);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->drawing, OneTriangle("parti", 0));
+}
+
 // A copy that does not read as a drawing, or that a later Kavoru wrote, is
 // passed over with a line, and left as it is.
 TEST_F(Drafts, CopiesNotOursToReadAreLeftInPlace)

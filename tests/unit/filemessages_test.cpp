@@ -120,6 +120,29 @@ TEST(FileMessages, ReasonsTellWhatTheUserCanDo)
               "dossier. Choisissez un autre dossier.");
 }
 
+// The backups left by saves cut short are named, each, in the singular or
+// the plural as they are counted; none, no notice.
+TEST(FileMessages, LeftBackupsAreNamedInTheirNumber)
+{
+    const struct
+    {
+        std::vector<std::string> backups;
+        std::string expected;
+    } cases[] = {
+        {{}, ""},
+        {{"/d/a.tri~"},
+         "Le fichier /d/a.tri a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: /d/a.tri~. Si le "
+         "fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour retrouver son ancien contenu, "
+         "puis effacez-la."},
+        {{"/d/a.tri.~1~", "/d/a.tri.~2~"},
+         "Le fichier /d/a.tri a des sauvegardes que des enregistrements interrompus ont laissées\u00a0: "
+         "/d/a.tri.~1~, /d/a.tri.~2~. Si le fichier est complet, effacez-les\u00a0; sinon, copiez la plus récente "
+         "sur le fichier pour retrouver son ancien contenu, puis effacez-les."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(filemessages::LeftBackupsNotice("/d/a.tri", c.backups), c.expected);
+}
+
 // Names are shown as they are, unless a character in them would split the
 // message or is no character at all: then quoted as coreutils quote them.
 TEST(FileMessages, NamesThatAreNotPlainTextAreQuotedAsCoreutilsDo)

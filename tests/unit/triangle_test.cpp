@@ -1,6 +1,7 @@
 // The triangle record: default names, corners, colours and the inside test.
 
 #include <climits>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/colour.h>
@@ -23,6 +24,39 @@ TEST(TriangleRecord, NumberingConstructorCountsAndDefaultConstructorDoesNot)
     EXPECT_EQ(Triangle::nb_tri, before + 2);
     EXPECT_EQ(first.GetThickness(), 3);
     EXPECT_EQ(first.GetColor(), red);
+}
+
+// A default name in the drawing raises the counter past its number; other
+// names, and numbers the counter has passed, change nothing. At the top of
+// the range the counter stays, rather than overflowing.
+TEST(TriangleRecord, CountNameRaisesTheCounterPastADefaultName)
+{
+    const wxColour red(255, 0, 0);
+    const int start = Triangle::nb_tri;
+    const struct
+    {
+        std::string name;
+        int counter;
+    } cases[] = {
+        {"Triangle_" + std::to_string(start + 7), start + 7},
+        {"Triangle_" + std::to_string(start + 3), start + 7},
+        {"Triangle_" + std::to_string(start + 9) + "b", start + 7},
+        {"triangle_" + std::to_string(start + 9), start + 7},
+        {"Triangle_", start + 7},
+        {"Triangle_-" + std::to_string(start + 9), start + 7},
+        {"Triangle_99999999999", start + 7},
+        {"Triangle_2147483647", INT_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Triangle::CountName(c.name);
+        EXPECT_EQ(Triangle::nb_tri, c.counter);
+    }
+    const Triangle last(1, &red);
+    EXPECT_EQ(last.GetNom(), "Triangle_2147483647");
+    EXPECT_EQ(Triangle::nb_tri, INT_MAX);
+    Triangle::nb_tri = start;
 }
 
 TEST(TriangleRecord, NumberingConstructorCopiesTheColour)
