@@ -12,7 +12,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 #include "history/drawinghistory.h"
 #include "triangle/triangle.h"
 
