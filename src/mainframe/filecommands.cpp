@@ -185,7 +185,9 @@ bool CMainFrame::CompleteSavePath(wxString& path)
         const wxString question = wxString::Format(
             wxString::FromUTF8("Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer\u00a0?"),
             wxFileName(completed).GetFullName());
-        wxMessageDialog ask(this, question, "Enregistrer un fichier", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        // "Remplacer" is the default, as in the chooser's own question:
+        // Enter replaces.
+        wxMessageDialog ask(this, question, "Enregistrer un fichier", wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
         ask.SetYesNoLabels("Remplacer", "Annuler");
         if (ask.ShowModal() != wxID_YES)
             return false;
