@@ -26,16 +26,16 @@ std::string PageOf(const wxHtmlHelpDataItem& item)
 std::set<std::string> PagesOf(const wxHtmlHelpDataItems& items)
 {
     std::set<std::string> pages;
-    for (const wxHtmlHelpDataItem& item : items)
-        pages.insert(PageOf(item));
+    for (size_t i = 0; i < items.GetCount(); ++i)
+        pages.insert(PageOf(items[i]));
     return pages;
 }
 
 std::vector<std::string> NamesOf(const wxHtmlHelpDataItems& items)
 {
     std::vector<std::string> names;
-    for (const wxHtmlHelpDataItem& item : items)
-        names.push_back(item.name.utf8_string());
+    for (size_t i = 0; i < items.GetCount(); ++i)
+        names.push_back(items[i].name.utf8_string());
     return names;
 }
 
@@ -91,8 +91,10 @@ TEST_F(HelpBookTest, ContentsAndIndexReachEveryPage)
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(contents.count("aide/" + name), 1u) << name << " is not in the contents";
         if (name != "index.html")
+        {
             EXPECT_NE(welcome.find("href=\"" + name + "\""), std::string::npos)
                 << name << " is not in the welcome page's contents";
+        }
     }
     EXPECT_GE(pages, 18);
     for (const std::set<std::string>* listed : {&contents, &index})
