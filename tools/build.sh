@@ -9,9 +9,15 @@ cd "$(dirname "$0")/.."
 
 configure() {
   echo "== Configuring the build in build/"
-  local log
+  local log generator=()
+  # A new build uses Ninja where it is installed: it starts the compilers
+  # sooner and keeps both cores busy to the end, where make waits on each
+  # target's own steps. A build already configured keeps its generator.
+  if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+  fi
   log=$(mktemp)
-  if ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$log" 2>&1; then
+  if ! cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
     exit 1

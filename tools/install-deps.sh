@@ -22,8 +22,10 @@ program=(
 # Python's AT-SPI client, the desktop's validators and cache
 # builders, the Debian package tools and lintian, the renderers that read
 # pictures back, the locales tools, and valgrind, which counts the
-# start-up's instructions (tools/count-startup.sh).
+# start-up's instructions (tools/count-startup.sh). Ninja and the mold linker
+# make the test build a few minutes shorter (tools/build.sh).
 tests=(
+  ninja-build mold
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool libx11-dev libxtst-dev

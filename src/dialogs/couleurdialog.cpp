@@ -5,7 +5,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
-#include "dialogs/cancelonclose.h"
+#include "dialogs/finishdialog.h"
 #include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
 #include "platform/accessible.h"
@@ -16,7 +16,7 @@ wxEND_EVENT_TABLE()
 CouleurDialog::CouleurDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
-    sizer = new wxBoxSizer(wxVERTICAL);
+    auto* const sizer = new wxBoxSizer(wxVERTICAL);
     auto* sizer_rows = new wxBoxSizer(wxVERTICAL);
     auto* sizer_rouge = new wxBoxSizer(wxHORIZONTAL);
     auto* sizer_vert = new wxBoxSizer(wxHORIZONTAL);

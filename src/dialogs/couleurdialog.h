@@ -2,7 +2,6 @@
 
 #include <wx/dialog.h>
 
-class wxBoxSizer;
 class wxSlider;
 
 // Composes a colour from three 0-255 sliders, read in red, green, blue order
@@ -17,7 +16,6 @@ public:
     wxSlider* GetItemBleu() const { return slider_bleu; }
 
 private:
-    wxBoxSizer* sizer = nullptr;
     wxSlider* slider_rouge = nullptr;
     wxSlider* slider_vert = nullptr;
     wxSlider* slider_bleu = nullptr;

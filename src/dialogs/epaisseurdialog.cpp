@@ -5,7 +5,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
-#include "dialogs/cancelonclose.h"
+#include "dialogs/finishdialog.h"
 #include "dialogs/dialogids.h"
 #include "dialogs/thickness.h"
 #include "platform/accessible.h"
@@ -17,7 +17,7 @@ wxEND_EVENT_TABLE()
 EpaisseurDialog::EpaisseurDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
-    sizer = new wxBoxSizer(wxVERTICAL);
+    auto* const sizer = new wxBoxSizer(wxVERTICAL);
     auto* text_title = new wxStaticText(this, ID_LABEL, wxString::FromUTF8("Choisir l'épaisseur du trait"),
                                   wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
     slider_trait = new wxSlider(this, ID_SLIDER_TRAIT, kMinThickness, kMinThickness, kMaxThickness,

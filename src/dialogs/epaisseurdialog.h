@@ -2,7 +2,6 @@
 
 #include <wx/dialog.h>
 
-class wxBoxSizer;
 class wxSlider;
 
 // Chooses the current line thickness, 1 to 10. OK ends the modal loop with
@@ -17,7 +16,6 @@ public:
     void OnOk(wxCommandEvent& event);
 
 private:
-    wxBoxSizer* sizer = nullptr;
     wxSlider* slider_trait = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "dialogs/cancelonclose.h"
+#include "dialogs/finishdialog.h"
 #include "dialogs/dialogids.h"
 #include "mainframe/mainframe.h"
 #include "platform/accessible.h"
@@ -22,7 +22,7 @@ wxEND_EVENT_TABLE()
 TrianglesDialog::TrianglesDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
-    sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* const sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* sizer_list = new wxBoxSizer(wxVERTICAL);
     auto* sizer_buttons = new wxBoxSizer(wxVERTICAL);
 

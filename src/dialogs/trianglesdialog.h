@@ -2,7 +2,6 @@
 
 #include <wx/dialog.h>
 
-class wxBoxSizer;
 class wxListBox;
 class wxButton;
 class CMainFrame;
@@ -37,7 +36,6 @@ private:
     // the list.
     void UpdateMoveButtons();
 
-    wxBoxSizer* sizer = nullptr;
     wxListBox* list_tri = nullptr;
     wxButton* button_up = nullptr;
     wxButton* button_down = nullptr;

@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "dialogs/cancelonclose.h"
+#include "dialogs/finishdialog.h"
 #include "dialogs/colourrows.h"
 #include "dialogs/dialogids.h"
 #include "dialogs/thickness.h"
@@ -21,7 +21,7 @@ wxEND_EVENT_TABLE()
 TriPropDialog::TriPropDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
-    sizer = new wxBoxSizer(wxVERTICAL);
+    auto* const sizer = new wxBoxSizer(wxVERTICAL);
     auto* sizer_body = new wxBoxSizer(wxHORIZONTAL);
     auto* sizer_ident = new wxBoxSizer(wxVERTICAL);
     auto* sizer_colour = new wxBoxSizer(wxVERTICAL);

@@ -2,7 +2,6 @@
 
 #include <wx/dialog.h>
 
-class wxBoxSizer;
 class wxTextCtrl;
 class wxSpinCtrl;
 class wxSlider;
@@ -24,7 +23,6 @@ public:
     void OnInitDialog(wxInitDialogEvent& event);
 
 private:
-    wxBoxSizer* sizer = nullptr;
     wxTextCtrl* ctrl_nom = nullptr;
     wxSpinCtrl* spin_trait = nullptr;
     wxSlider* slider_rouge = nullptr;

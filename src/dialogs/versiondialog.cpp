@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "dialogs/cancelonclose.h"
+#include "dialogs/finishdialog.h"
 #include "dialogs/dialogids.h"
 #include "platform/accessible.h"
 
@@ -14,7 +14,7 @@ wxEND_EVENT_TABLE()
 VersionDialog::VersionDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
-    sizer = new wxBoxSizer(wxVERTICAL);
+    auto* const sizer = new wxBoxSizer(wxVERTICAL);
     auto* text_title = new wxStaticText(this, ID_LABEL, "Version 1.0", wxDefaultPosition,
                                   wxDefaultSize, wxALIGN_CENTRE);
     auto* button_ok = new wxButton(this, wxID_OK, "OK");

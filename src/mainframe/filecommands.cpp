@@ -15,37 +15,6 @@
 
 namespace
 {
-drawing::Rgb ToRgb(const wxColour& colour)
-{
-    return {colour.Red(), colour.Green(), colour.Blue()};
-}
-
-void FillData(const Triangle& triangle, bool withName, drawing::TriangleData& data)
-{
-    if (withName)
-        data.name = triangle.GetNom().utf8_string();
-    else
-        data.name.clear();
-    for (int corner = 1; corner <= 3; ++corner)
-    {
-        const wxPoint p = triangle.GetPoint(corner);
-        data.corners[corner - 1] = {p.x, p.y};
-    }
-    data.colour = ToRgb(triangle.GetColor());
-    data.thickness = triangle.GetThickness();
-}
-
-std::unique_ptr<Triangle> ToTriangle(const drawing::TriangleData& data)
-{
-    auto triangle = std::make_unique<Triangle>();
-    triangle->SetNom(data.name.c_str());
-    for (int corner = 1; corner <= 3; ++corner)
-        triangle->SetPoint(corner, data.corners[corner - 1].x, data.corners[corner - 1].y);
-    triangle->SetColor(data.colour.red, data.colour.green, data.colour.blue);
-    triangle->SetThickness(data.thickness);
-    return triangle;
-}
-
 std::string FileSystemPath(const wxString& path)
 {
     return std::string(path.fn_str());
@@ -220,7 +189,9 @@ bool CMainFrame::CompleteSavePath(wxString& path)
         const wxString question = wxString::Format(
             wxString::FromUTF8("Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer\u00a0?"),
             wxFileName(completed).GetFullName());
-        wxMessageDialog ask(this, question, "Enregistrer un fichier", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        // "Remplacer" is the default, as in the chooser's own question:
+        // Enter replaces.
+        wxMessageDialog ask(this, question, "Enregistrer un fichier", wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
         ask.SetYesNoLabels("Remplacer", "Annuler");
         if (ask.ShowModal() != wxID_YES)
             return false;
@@ -249,40 +220,4 @@ void CMainFrame::OnSave(wxCommandEvent&)
     if (saved && path != typed)
         RecordSavedUnder(FileSystemPath(typed), FileSystemPath(path));
     TellLeftBackups(FileSystemPath(path), path);
-}
-
-drawing::Drawing CMainFrame::GetDrawing() const
-{
-    drawing::Drawing drawing;
-    FillDrawing(drawing, true);
-    return drawing;
-}
-
-void CMainFrame::FillDrawing(drawing::Drawing& into, bool withNames) const
-{
-    into.background = ToRgb(bg_color);
-    std::size_t filled = 0;
-    for (int i = 0; i < num_tri; ++i)
-    {
-        // A count set past the records held (only a test sets one) reads
-        // the records there are; the table's accessor refuses the indices
-        // past its last slot.
-        const Triangle* triangle = GetTriangle(i);
-        if (!triangle)
-            continue;
-        if (filled == into.triangles.size())
-            into.triangles.emplace_back();
-        FillData(*triangle, withNames, into.triangles[filled++]);
-    }
-    into.triangles.resize(filled);
-}
-
-// Replaces the count, the background and the first slots; the slots above
-// the new count keep what they held.
-void CMainFrame::SetDrawing(const drawing::Drawing& drawing)
-{
-    num_tri = static_cast<int>(drawing.triangles.size());
-    SetBgColor(drawing.background.red, drawing.background.green, drawing.background.blue);
-    for (int i = 0; i < num_tri; ++i)
-        triangles[i] = ToTriangle(drawing.triangles[i]);
 }

@@ -11,7 +11,7 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 #include "history/drawinghistory.h"
 #include "triangle/triangle.h"
 

@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -24,6 +26,37 @@ bool IsSlotIndex(int index)
 unsigned char Low8(int value)
 {
     return static_cast<unsigned char>(value);
+}
+
+drawing::Rgb ToRgb(const wxColour& colour)
+{
+    return {colour.Red(), colour.Green(), colour.Blue()};
+}
+
+void FillData(const Triangle& triangle, bool withName, drawing::TriangleData& data)
+{
+    if (withName)
+        data.name = triangle.GetNom().utf8_string();
+    else
+        data.name.clear();
+    for (int corner = 1; corner <= 3; ++corner)
+    {
+        const wxPoint p = triangle.GetPoint(corner);
+        data.corners[corner - 1] = {p.x, p.y};
+    }
+    data.colour = ToRgb(triangle.GetColor());
+    data.thickness = triangle.GetThickness();
+}
+
+std::unique_ptr<Triangle> ToTriangle(const drawing::TriangleData& data)
+{
+    auto triangle = std::make_unique<Triangle>();
+    triangle->SetNom(data.name.c_str());
+    for (int corner = 1; corner <= 3; ++corner)
+        triangle->SetPoint(corner, data.corners[corner - 1].x, data.corners[corner - 1].y);
+    triangle->SetColor(data.colour.red, data.colour.green, data.colour.blue);
+    triangle->SetThickness(data.thickness);
+    return triangle;
 }
 } // namespace
 
@@ -197,3 +230,38 @@ void CMainFrame::SupprTri(int index)
     Actualiser();
 }
 
+drawing::Drawing CMainFrame::GetDrawing() const
+{
+    drawing::Drawing drawing;
+    FillDrawing(drawing, true);
+    return drawing;
+}
+
+void CMainFrame::FillDrawing(drawing::Drawing& into, bool withNames) const
+{
+    into.background = ToRgb(bg_color);
+    std::size_t filled = 0;
+    for (int i = 0; i < num_tri; ++i)
+    {
+        // A count set past the records held (only a test sets one) reads
+        // the records there are; the table's accessor refuses the indices
+        // past its last slot.
+        const Triangle* triangle = GetTriangle(i);
+        if (!triangle)
+            continue;
+        if (filled == into.triangles.size())
+            into.triangles.emplace_back();
+        FillData(*triangle, withNames, into.triangles[filled++]);
+    }
+    into.triangles.resize(filled);
+}
+
+// Replaces the count, the background and the first slots; the slots above
+// the new count keep what they held.
+void CMainFrame::SetDrawing(const drawing::Drawing& drawing)
+{
+    num_tri = static_cast<int>(drawing.triangles.size());
+    SetBgColor(drawing.background.red, drawing.background.green, drawing.background.blue);
+    for (int i = 0; i < num_tri; ++i)
+        triangles[i] = ToTriangle(drawing.triangles[i]);
+}

@@ -4,7 +4,7 @@
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -601,8 +602,19 @@ TEST_F(ExportTest, StandardOutputAndSpecialFiles)
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(ReadFile(toFile.outFile).find("<svg"), std::string::npos);
 
+    // Under root an export that wrongly went ahead could rename its picture
+    // over the machine's own /dev/null, so root gets a null device of its
+    // own; an ordinary user may not replace /dev/null.
+    std::string device = "/dev/null";
+    if (runner::IsRoot())
+    {
+        device = (folder / "nul.png").string();
+        ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    }
+    struct stat deviceBefore{};
+    ASSERT_EQ(stat(device.c_str(), &deviceBefore), 0);
     ASSERT_EQ(mkfifo((folder / "tube.png").c_str(), 0644), 0);
-    for (const std::string& image : {std::string("/dev/null"), (folder / "tube.png").string()})
+    for (const std::string& image : {device, (folder / "tube.png").string()})
     {
         SCOPED_TRACE(image);
         outcome = Export({"--format", "png", drawing, image});
@@ -612,6 +624,11 @@ TEST_F(ExportTest, StandardOutputAndSpecialFiles)
                       " n'est pas enregistrable. Ce n'est pas un fichier ordinaire. Enregistrez sous un autre nom.\n");
     }
     EXPECT_TRUE(fs::is_fifo(folder / "tube.png"));
+    struct stat deviceAfter{};
+    ASSERT_EQ(stat(device.c_str(), &deviceAfter), 0);
+    EXPECT_TRUE(S_ISCHR(deviceAfter.st_mode) && deviceAfter.st_rdev == deviceBefore.st_rdev &&
+                deviceAfter.st_ino == deviceBefore.st_ino)
+        << device << " is no longer the device it was";
     ASSERT_EQ(mkfifo((folder / "tube.tri").c_str(), 0644), 0);
     outcome = Export({folder / "tube.tri", folder / "autre.png"});
     EXPECT_EQ(outcome.status, 1);

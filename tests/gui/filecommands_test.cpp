@@ -19,10 +19,13 @@
 #include <wx/toolbar.h>
 
 #include "dialoghooks.h"
+#include "gtkwidgets.h"
 #include "guitest.h"
+#include "realinput.h"
 #include "runner.h"
 #include "scenesetup.h"
 #include "scratchfolder.h"
+#include "xkeys.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 
@@ -442,4 +445,64 @@ TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsADrawing)
     EXPECT_EQ(ReadFile(Path("sans.tri")), "ancien\n") << "replaced without the user's word";
     wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(Path("sans")), wxExpectModal<wxMessageDialog>(wxID_YES));
     EXPECT_EQ(ReadFile(Path("sans.tri")), kTwoTriangles);
+}
+
+// Kavoru's own question about "NAME.tri" behaves as the chooser's does:
+// "Remplacer" is its default, so that Entrée, typed for real into the shown
+// question, replaces the file.
+TEST_F(FileCommandsTest, EnterAtTheQuestionForANameWithoutExtensionReplaces)
+{
+    // Chooses "sans" in the save chooser; the question comes on screen.
+    class ChooseThenShow : public wxModalDialogHook
+    {
+    public:
+        explicit ChooseThenShow(std::string path) : path(std::move(path)) { Register(); }
+        ~ChooseThenShow() override { Unregister(); }
+        int shown = 0;
+
+    protected:
+        int Enter(wxDialog* dialog) override
+        {
+            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            if (chooser == nullptr)
+            {
+                ++shown;
+                return wxID_NONE;
+            }
+            chooser->SetPath(path);
+            EXPECT_TRUE(WaitFor([&] { return chooser->GetPath() == path; }));
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+
+    private:
+        std::string path;
+    };
+
+    AddTheTwoTriangles();
+    ASSERT_TRUE(WriteFile(Path("sans.tri"), "ancien\n"));
+    bool pressed = false;
+    bool typing = false;
+    GtkWidget* question = nullptr;
+    When enter(
+        [&] {
+            question = OtherDialog(nullptr);
+            return question != nullptr && gtk_widget_get_mapped(question);
+        },
+        [&] {
+            typing = true;
+            pressed = PressKeys(question, {{WXK_RETURN}});
+            typing = false;
+        });
+    // Never left waiting: a question still up once Entrée is typed (or
+    // never could be) is cancelled.
+    When giveUp([&] { return !typing && !enter.IsRunning() && OtherDialog(nullptr) != nullptr; },
+                [&] { gtk_dialog_response(GTK_DIALOG(OtherDialog(nullptr)), GTK_RESPONSE_CANCEL); }, 25);
+    {
+        ChooseThenShow answers(Path("sans"));
+        SendCommand(*frame, ID_SAVE);
+        EXPECT_EQ(answers.shown, 1) << "no question, or more than one";
+    }
+    EXPECT_TRUE(pressed) << "Entrée was not typed";
+    EXPECT_EQ(ReadFile(Path("sans.tri")), kTwoTriangles) << "Entrée did not replace";
 }

@@ -26,12 +26,14 @@
 #include <wx/toolbar.h>
 
 #include "dialoghooks.h"
+#include "gtkwidgets.h"
 #include "dialogs/couleurdialog.h"
 #include "dialogs/epaisseurdialog.h"
 #include "dialogs/trianglesdialog.h"
 #include "dialogs/tripropdialog.h"
 #include "dialogs/versiondialog.h"
 #include "guitest.h"
+#include "realinput.h"
 #include "mainframe/ids.h"
 #include "mainframe/keptdrawing.h"
 #include "mainframe/mainframe.h"
@@ -40,55 +42,6 @@
 
 namespace
 {
-// Every text that a GTK widget tree shows: labels, buttons and the window's
-// title. Internal children count too: they are what is seen.
-void CollectTexts(GtkWidget* widget, std::vector<std::string>& texts)
-{
-    if (GTK_IS_LABEL(widget))
-        texts.emplace_back(gtk_label_get_label(GTK_LABEL(widget)));
-    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)))
-        texts.emplace_back(gtk_button_get_label(GTK_BUTTON(widget)));
-    if (GTK_IS_WINDOW(widget) && gtk_window_get_title(GTK_WINDOW(widget)))
-        texts.emplace_back(gtk_window_get_title(GTK_WINDOW(widget)));
-    if (GTK_IS_CONTAINER(widget))
-    {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                CollectTexts(child, *static_cast<std::vector<std::string>*>(data));
-            },
-            &texts);
-    }
-}
-
-// The texts shown, with GTK's mnemonic underscores and markup left out.
-std::vector<std::string> Texts(GtkWidget* widget)
-{
-    std::vector<std::string> raw, texts;
-    CollectTexts(widget, raw);
-    for (std::string text : raw)
-    {
-        std::string plain;
-        bool inTag = false;
-        for (char c : text)
-        {
-            if (c == '<')
-                inTag = true;
-            else if (c == '>')
-                inTag = false;
-            else if (!inTag && c != '_')
-                plain += c;
-        }
-        texts.push_back(plain);
-    }
-    return texts;
-}
-
-std::vector<std::string> Texts(const wxWindow& window)
-{
-    return Texts(GTK_WIDGET(window.GetHandle()));
-}
-
 // Each of `french` is shown and none of `english`.
 ::testing::AssertionResult Shows(const std::vector<std::string>& texts,
                                  const std::vector<std::string>& french,
@@ -121,47 +74,6 @@ std::vector<std::string> Texts(const wxWindow& window)
     return ::testing::AssertionFailure() << wrong << "shown: " << all;
 }
 
-// The first shown GTK dialog other than `besides`, or null.
-GtkWidget* OtherDialog(GtkWidget* besides)
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w && !found; w = w->next)
-    {
-        GtkWidget* widget = GTK_WIDGET(w->data);
-        if (widget != besides && GTK_IS_MESSAGE_DIALOG(widget) && gtk_widget_get_visible(widget))
-            found = widget;
-    }
-    g_list_free(windows);
-    return found;
-}
-
-// Runs `action` from the event loop once `condition` holds, for at most
-// `seconds`, whatever modal loop is running then.
-class When : public wxTimer
-{
-public:
-    When(std::function<bool()> condition, std::function<void()> action, int seconds = kWaitMs / 1000)
-        : condition(std::move(condition)), action(std::move(action)), ticksLeft(seconds * 50)
-    {
-        Start(20);
-    }
-    void Notify() override
-    {
-        const bool expired = --ticksLeft < 0;
-        if (expired || condition())
-        {
-            Stop();
-            if (!expired)
-                action();
-        }
-    }
-
-private:
-    std::function<bool()> condition;
-    std::function<void()> action;
-    int ticksLeft;
-};
 } // namespace
 
 using FrenchTest = MainFrameTest;
@@ -253,65 +165,6 @@ TEST(FrenchLocale, OnlyTheMessagesCategoryChanges)
 
 namespace
 {
-// What a button shows: the text of the labels inside it, mnemonics left
-// out (a stock button's own label is a stock id such as "gtk-ok").
-std::string ShownLabel(GtkWidget* button)
-{
-    std::vector<std::string> texts;
-    gtk_container_forall(
-        GTK_CONTAINER(button),
-        [](GtkWidget* child, gpointer data) {
-            auto& texts = *static_cast<std::vector<std::string>*>(data);
-            if (GTK_IS_CONTAINER(child))
-                for (const std::string& t : Texts(child))
-                    texts.push_back(t);
-            else if (GTK_IS_LABEL(child))
-                texts.push_back(Texts(child).front());
-        },
-        &texts);
-    std::string label;
-    for (const std::string& t : texts)
-        label += t;
-    return label;
-}
-
-// The buttons of one of Kavoru's own dialogs, as shown.
-std::set<std::string> ButtonsOf(GtkWidget* widget)
-{
-    std::set<std::string> labels;
-    if (GTK_IS_BUTTON(widget))
-    {
-        // Not the empty headers of a list's columns.
-        if (!ShownLabel(widget).empty())
-            labels.insert(ShownLabel(widget));
-    }
-    else if (GTK_IS_CONTAINER(widget))
-    {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                for (const std::string& label : ButtonsOf(child))
-                    static_cast<std::set<std::string>*>(data)->insert(label);
-            },
-            &labels);
-    }
-    return labels;
-}
-
-// The answer buttons of a GTK dialog (a message box, a file chooser).
-std::set<std::string> AnswersOf(GtkWidget* dialog)
-{
-    std::set<std::string> labels;
-    for (const int response : {GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT,
-                               GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_CLOSE, GTK_RESPONSE_APPLY,
-                               GTK_RESPONSE_HELP})
-    {
-        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response))
-            labels.insert(ShownLabel(button));
-    }
-    return labels;
-}
-
 // Every label of the menus, context menus and tools: the commands, which the
 // help names in bold too.
 void AddCommands(const wxMenu& menu, std::set<std::string>& labels)

@@ -1,5 +1,6 @@
 // The GUI test programs' entry point: the real toolkit on the X display that
 // the environment names. Without one the program fails; it never skips.
+// --source=NAME runs one source file's tests (sourcefilter.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <wx/thread.h>
 
 #include "guitest.h"
+#include "sourcefilter.h"
 #include "toolkit.h"
 #include "toolkitlog.h"
 
@@ -54,7 +56,10 @@ bool ListsTestsOnly(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    const std::string source = sourcefilter::TakeSourceArgument(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!sourcefilter::SelectSource(source))
+        return 1;
     if (ListsTestsOnly(argc, argv))
         return RUN_ALL_TESTS();
 

@@ -78,10 +78,15 @@ KeySym ToKeySym(int code)
 
 bool PressKeys(wxWindow& window, const std::vector<Keystroke>& keys)
 {
+    return PressKeys(wxGetTopLevelParent(&window)->GetHandle(), keys);
+}
+
+bool PressKeys(GtkWidget* toplevel, const std::vector<Keystroke>& keys)
+{
     Display* const x = ToolkitDisplay();
     // As wxUIActionSimulator does: with no window manager, nothing else
     // gives the window the keyboard.
-    GdkWindow* const top = gtk_widget_get_window(wxGetTopLevelParent(&window)->GetHandle());
+    GdkWindow* const top = gtk_widget_get_window(toplevel);
     XSetInputFocus(x, GDK_WINDOW_XID(top), RevertToPointerRoot, CurrentTime);
     for (const Keystroke& press : keys)
     {

@@ -10,6 +10,7 @@
 #include <wx/gdicmn.h>
 
 class wxWindow;
+typedef struct _GtkWidget GtkWidget;
 
 struct Keystroke
 {
@@ -22,6 +23,9 @@ struct Keystroke
 // (Settle). False if a key has no key on the server's keyboard, or the
 // toolkit never settled.
 [[nodiscard]] bool PressKeys(wxWindow& window, const std::vector<Keystroke>& keys);
+// The same into a window of GTK's own (a message box, a file chooser), given
+// by its top-level widget, which must be shown.
+[[nodiscard]] bool PressKeys(GtkWidget* toplevel, const std::vector<Keystroke>& keys);
 
 // Moves the pointer to a point of the screen and turns the wheel there by
 // `notches` (up when positive) with the modifiers held, then settles. False

@@ -1,4 +1,4 @@
-#include "dialogs/cancelonclose.h"
+#include "dialogs/finishdialog.h"
 
 #include <wx/dialog.h>
 #include <wx/sizer.h>
