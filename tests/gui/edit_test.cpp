@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include "dialoghooks.h"
+#include "drawingfile/drawingfile.h"
 #include "guitest.h"
 #include "mainframe/ids.h"
 #include "mainframe/keptdrawing.h"

@@ -20,6 +20,7 @@
 #include <gtk/gtk.h>
 
 #include "dialoghooks.h"
+#include "drawingfile/drawingfile.h"
 #include "dialogs/dialogids.h"
 #include "guitest.h"
 #include "mainframe/ids.h"

@@ -16,6 +16,7 @@
 #include "scenesetup.h"
 #include "scratchfolder.h"
 #include "xkeys.h"
+#include "drawingfile/drawingfile.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
