@@ -12,6 +12,7 @@
 
 #include "drawingfile/drawingfile.h"
 #include "export/imagefile.h"
+#include "export/pictureview.h"
 #include "filemessages/filemessages.h"
 #include "safefile/leftovers.h"
 #include "export/render.h"
@@ -27,7 +28,7 @@ namespace
 
 constexpr int kExitFailure = 1; // the drawing or the picture
 constexpr int kExitUsage = 2;   // the command line
-constexpr int kLargestSide = 10000;
+constexpr int kLargestSide = exportimage::kLargestSide;
 const std::string kStandardOutput = "-"; // as IMAGE
 
 const char kHelp[] =
@@ -171,13 +172,9 @@ void Refuse(const std::string& message)
 // out says so, and which option shows them, but is no failure.
 exportimage::View UnframedView(const drawing::Drawing& drawing, const Options& options)
 {
-    exportimage::View view = exportimage::CanvasView(options.width, options.height);
-    if (!options.sizeGiven)
-    {
-        const exportimage::View grown = exportimage::GrownView(drawing, options.width, options.height);
-        if (grown.width <= kLargestSide && grown.height <= kLargestSide)
-            view = grown;
-    }
+    const exportimage::View view = options.sizeGiven
+                                       ? exportimage::CanvasView(options.width, options.height)
+                                       : exportimage::DefaultView(drawing, options.width, options.height);
     if (!exportimage::ShowsEveryCorner(drawing, view))
         std::fprintf(stderr,
                      "kavoru-export\u00a0: des triangles sortent de l'image de %d × %d pixels\u00a0; "

@@ -40,4 +40,9 @@ enum CommandId
     // timer that writes the kept copy.
     ID_PUT_AWAY = 28,
     ID_KEEP_TIMER = 29,
+    // The drawing taken out as a picture: "Exporter une image…" and
+    // "Imprimer…" of the "Fichier" menu, and Ctrl-Shift-C, which copies it.
+    ID_EXPORT_IMAGE = 30,
+    ID_PRINT = 31,
+    ID_COPY_PICTURE = 32,
 };

@@ -33,6 +33,7 @@ class EpaisseurDialog;
 class CouleurDialog;
 class TrianglesDialog;
 class TriPropDialog;
+class PictureOut;
 // As many as a drawing file holds.
 constexpr int MAX_TRIANGLES = drawing::kMaxTriangles;
 
@@ -160,6 +161,19 @@ public:
     void OnZoomActual(wxCommandEvent& event);
     void OnZoomIn(wxCommandEvent& event);
     void OnZoomOut(wxCommandEvent& event);
+    // "Exporter une image…", "Imprimer…" and Ctrl-Shift-C: the drawing as a
+    // picture, as kavoru-export draws it.
+    void OnExportImage(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnCopyPicture(wxCommandEvent& event);
+    // The file that the drawing was last read from or saved to, as the file
+    // system names it: a picture never replaces it, and the export's chooser
+    // starts beside it. Empty, and no file, before any.
+    const std::string& GetDrawingPath() const { return drawing_path; }
+    const safefile::FileId* GetDrawingFileId() const { return drawing_path.empty() ? nullptr : &drawing_id; }
+    // Asks, in a box titled `title`, whether to replace the file at `path`,
+    // which the chooser did not ask about. False when the user says no.
+    bool ConfirmReplace(const wxString& path, const wxString& title);
 
     // The drawing kept in the user's state folder, so that it outlives the
     // window: from this call on, every change of a drawing that is not
@@ -214,6 +228,8 @@ private:
     // Adds ".tri" to a name typed without an extension, first asking
     // before it replaces a file of that name. False when the user says no.
     bool CompleteSavePath(wxString& path);
+    // The drawing is now in the file at `path`.
+    void NoteDrawingFile(const std::string& path);
     // The kept copy follows the drawing: written soon while it differs
     // from the one last saved or opened, removed once it no longer does.
     void KeepSoon(const drawing::Drawing& now);
@@ -268,6 +284,9 @@ private:
     bool keep_failing = false;
     wxInfoBar* notice = nullptr;
     wxString notice_text;
+    std::string drawing_path;
+    safefile::FileId drawing_id;
+    std::unique_ptr<PictureOut> picture_out;
 
     wxDECLARE_EVENT_TABLE();
 };
