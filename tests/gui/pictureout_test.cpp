@@ -31,7 +31,9 @@
 #include "openglcanvas/openglcanvas.h"
 #include "realclick.h"
 #include "realinput.h"
+#include "ordinaryuser.h"
 #include "runner.h"
+#include "scenesetup.h"
 #include "scratchfolder.h"
 #include "xkeys.h"
 
@@ -97,30 +99,6 @@ Pixels LoadPng(const fs::path& path)
     EXPECT_TRUE(pixels.image.LoadFile(path.string(), wxBITMAP_TYPE_PNG)) << path;
     return pixels;
 }
-
-// The user turns the ordinary user for as long as it lives: under root, the
-// effective ids become 65534's, so that permissions count; root takes its
-// own back.
-class AsOrdinaryUser
-{
-public:
-    AsOrdinaryUser()
-    {
-        if (runner::IsRoot())
-        {
-            EXPECT_TRUE(setegid(runner::kNogroup) == 0 && seteuid(runner::kNobody) == 0);
-        }
-    }
-    ~AsOrdinaryUser()
-    {
-        if (getuid() == 0)
-        {
-            EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0);
-        }
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-};
 
 // Chooses a type in the chooser, then a path, as the user would, and
 // accepts; the chooser's folder and name as it opened are kept.
@@ -303,6 +281,11 @@ TEST_F(PictureOutTest, ExportWritesKavoruExportsPicture)
 // time; then where the last picture went, with the type last chosen.
 TEST_F(PictureOutTest, ChooserStartsBesideTheDrawingThenWhereTheLastPictureWent)
 {
+    // A half-entered triangle is abandoned first, as by every command
+    // that opens a dialog.
+    StartDrawing(*frame);
+    frame->AddPoint(1, 1);
+    frame->ValidatePoint();
     wxString shownFolder;
     wxString shownName;
     const fs::path elsewhere = scratch / "ailleurs";
@@ -311,6 +294,8 @@ TEST_F(PictureOutTest, ChooserStartsBesideTheDrawingThenWhereTheLastPictureWent)
                   ExpectPicture((elsewhere / "a.svg").string(), -1, &shownFolder, &shownName));
     EXPECT_EQ(shownFolder, folder.string());
     EXPECT_EQ(shownName, "dessin.png");
+    EXPECT_EQ(frame->GetCurPoint(), 0);
+    EXPECT_FALSE(frame->IsDrawing());
     wxTEST_DIALOG(Export(Way::Shortcut),
                   InspectFile([&](wxFileDialog& dialog) {
                       WaitFor([&] { return dialog.GetDirectory() == elsewhere.string(); });
@@ -409,7 +394,12 @@ TEST_F(PictureOutTest, AnExportOntoAFullFileSystemIsRefused)
 // reads; Ctrl-C is still "Couleur".
 TEST_F(PictureOutTest, CopyOffersTheExportsPngAndSvg)
 {
-    ASSERT_TRUE(PressKeys(*frame->GetCanvas(), {{'C', wxMOD_CONTROL | wxMOD_SHIFT}}));
+    {
+        // No dialog: Ctrl-C's "Couleur" would be one.
+        ModalDriver noDialog;
+        ASSERT_TRUE(PressKeys(*frame->GetCanvas(), {{'C', wxMOD_CONTROL | wxMOD_SHIFT}}));
+        EXPECT_TRUE(noDialog.AllDone());
+    }
     const fs::path out = scratch / "presse-papiers";
     ASSERT_EQ(RunWhileLooping({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}, out), 0);
     const std::string targets = ReadFile(out);
