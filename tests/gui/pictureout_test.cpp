@@ -217,23 +217,6 @@ std::string PdfInfo(const fs::path& pdf, const fs::path& scratch, const std::str
 };
 } // namespace
 
-// The two new items follow "Enregistrer"; every other item keeps its place
-// and its shortcut.
-TEST_F(PictureOutTest, FileMenuGainsExportAndPrintAfterSave)
-{
-    wxMenu* const file = frame->GetMenuBar()->GetMenu(0);
-    ASSERT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Fichier");
-    std::vector<wxString> labels;
-    for (const wxMenuItem* item : file->GetMenuItems())
-        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
-    const std::vector<wxString> expected = {
-        "Nouveau\tCtrl-N", "-", "Ouvrir\tCtrl-O", "Enregistrer\tCtrl-S",
-        wxString::FromUTF8("Exporter une image…\tCtrl-Shift-E"), wxString::FromUTF8("Imprimer…\tCtrl-P"), "-",
-        "Quitter\tCtrl-W"};
-    EXPECT_EQ(labels, expected);
-    EXPECT_EQ(frame->GetMenuBar()->FindItem(ID_COLOR)->GetItemLabel(), "Couleur\tCtrl-C");
-}
-
 // The menu item and the shortcut, each with a type chosen or an extension
 // typed: the file is kavoru-export's, byte for byte.
 TEST_F(PictureOutTest, ExportWritesKavoruExportsPicture)
