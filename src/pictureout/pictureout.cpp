@@ -93,19 +93,24 @@ wxString PictureOut::PictureStem() const
 bool PictureOut::ChoosePicture(wxString& path, int& type)
 {
     LoadToolkitFrench();
-    wxFileDialog chooser(&frame, "Exporter une image", StartFolder(),
-                         PictureStem() + "." + kTypes[last_type].extension, Wildcard(),
-                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    chooser.SetFilterIndex(last_type);
-    if (chooser.ShowModal() != wxID_OK)
+    // As the drawing's choosers: a new one for each showing, the last one
+    // kept until then, since GTK's chooser may still be reading its folder
+    // once it is closed.
+    if (chooser)
+        chooser->Destroy();
+    chooser = new wxFileDialog(&frame, "Exporter une image", StartFolder(),
+                               PictureStem() + "." + kTypes[last_type].extension, Wildcard(),
+                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    chooser->SetFilterIndex(last_type);
+    if (chooser->ShowModal() != wxID_OK)
         return false;
-    path = chooser.GetPath();
+    path = chooser->GetPath();
     type = TypeOfPath(path);
     if (type < 0)
     {
         // The type chosen decides, and the name gets its extension; the
         // chooser asked about the name as typed, not about this one.
-        type = chooser.GetFilterIndex();
+        type = chooser->GetFilterIndex();
         if (type < 0 || type >= kTypeCount)
             type = 0;
         path += wxString(".") + kTypes[type].extension;

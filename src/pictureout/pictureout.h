@@ -5,6 +5,7 @@
 #include "drawing/drawing.h"
 
 class CMainFrame;
+class wxFileDialog;
 
 // The window's drawing taken out of the window as a picture, as
 // kavoru-export draws it with no size and no framing (the same view, the same
@@ -47,6 +48,8 @@ private:
     void ShowPrintError(const wxString& why);
 
     CMainFrame& frame;
+    // The last chooser shown, a child window of the frame.
+    wxFileDialog* chooser = nullptr;
     wxString last_folder;
     int last_type = 0; // PNG until another type is chosen
     bool copied = false;

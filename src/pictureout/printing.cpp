@@ -78,10 +78,11 @@ public:
     wxString text;
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override
+    // The message itself, without the time and level that a log line adds.
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
         if (level <= wxLOG_Warning)
-            text += (text.empty() ? "" : "\n") + message;
+            text += (text.empty() ? "" : " ") + message;
     }
 };
 

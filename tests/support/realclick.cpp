@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/time.h>
 
 #include "eventwait.h"
 
@@ -30,9 +31,26 @@ bool LabelShows(GtkWidget* widget, const std::string& text)
 }
 } // namespace
 
+namespace
+{
+// On screen where it will stay: mapped, laid out, its top-level window
+// viewable (a menu is mapped before GTK places and sizes it).
+bool Placed(GtkWidget* widget)
+{
+    if (!gtk_widget_get_mapped(widget) || !gtk_widget_get_window(widget) ||
+        gtk_widget_get_allocated_width(widget) <= 1 || gtk_widget_get_allocated_height(widget) <= 1)
+        return false;
+    GtkWidget* const top = gtk_widget_get_toplevel(widget);
+    int x = 0;
+    int y = 0;
+    return gtk_widget_get_window(top) && gdk_window_is_viewable(gtk_widget_get_window(top)) &&
+           gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
+}
+} // namespace
+
 bool ClickWidget(GtkWidget* widget)
 {
-    if (!widget || !WaitFor([&] { return gtk_widget_get_mapped(widget) && gtk_widget_get_window(widget); }))
+    if (!widget || !WaitFor([&] { return Placed(widget); }) || !Settle())
         return false;
     return ClickWidgetAt(widget, gtk_widget_get_allocated_width(widget) / 2,
                          gtk_widget_get_allocated_height(widget) / 2);
@@ -69,8 +87,18 @@ bool ChooseMenuItem(wxFrame& frame, int id)
     if (!item || !menu)
         return false;
     GtkWidget* const shown = item->GetMenuItem();
-    return ClickWidget(menu->m_owner) && WaitFor([&] { return gtk_widget_get_mapped(shown) != 0; }) &&
-           ClickWidget(shown);
+    const wxLongLong opened = wxGetLocalTimeMillis();
+    if (!ClickWidget(menu->m_owner) || !WaitFor([&] { return gtk_widget_get_mapped(shown) != 0; }))
+        return false;
+    // GTK takes a release within half a second (its menus' timeout) of the
+    // press that opened the menu for the end of that click, and leaves the
+    // menu open: a hand takes a moment before it picks the item.
+    constexpr int kMenuTimeoutMs = 500;
+    while (wxGetLocalTimeMillis() - opened <= kMenuTimeoutMs + 100)
+        Flush(20);
+    if (!ClickWidget(shown))
+        return false;
+    return WaitFor([&] { return !gtk_widget_get_mapped(shown); });
 }
 
 GtkWidget* FindWidget(GtkWidget* root, const char* type, const std::string& text)

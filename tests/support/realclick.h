@@ -20,8 +20,8 @@ class wxFrame;
 [[nodiscard]] bool ClickWidgetAt(GtkWidget* widget, int x, int y, bool settle = true);
 
 // Chooses a menu bar item as a person does: a click on its menu's title,
-// then, once the menu is on screen, a click on the item. False if a step
-// did not come about.
+// then, once the menu is on screen and a moment has passed, a click on the
+// item, which closes the menu. False if a step did not come about.
 [[nodiscard]] bool ChooseMenuItem(wxFrame& frame, int id);
 
 // The first widget under `root` (itself included) of the GType named
