@@ -316,7 +316,9 @@ TEST_F(PictureOutTest, RefusedExportsSayWhyAndLeaveNothing)
     fs::create_hard_link(drawing, otherName);
     const fs::path closed = scratch / "ferme";
     fs::create_directory(closed);
-    fs::permissions(closed, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    // Nobody may write it: not the user 65534, nor an ordinary runner.
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     std::optional<AsOrdinaryUser> user;
     const struct
     {
