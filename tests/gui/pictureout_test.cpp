@@ -345,6 +345,30 @@ TEST_F(PictureOutTest, RefusedExportsSayWhyAndLeaveNothing)
     EXPECT_TRUE(fs::is_empty(closed));
 }
 
+// Once saved under another name, that file is the drawing: the chooser
+// names the picture after it, and a link to it is refused.
+TEST_F(PictureOutTest, AfterASaveTheSavedFileIsTheDrawing)
+{
+    const fs::path saved = scratch / "copie.tri";
+    wxTEST_DIALOG(SendCommand(*frame, ID_SAVE), ExpectFile(saved.string()));
+    ASSERT_EQ(ReadFile(saved), kDrawing);
+    wxString shownFolder;
+    wxString shownName;
+    wxTEST_DIALOG(Export(Way::Shortcut), InspectFile([&](wxFileDialog& dialog) {
+                      WaitFor([&] { return dialog.GetDirectory() == scratch.Path().string(); });
+                      shownFolder = dialog.GetDirectory();
+                      shownName = dialog.GetFilename();
+                  }));
+    EXPECT_EQ(shownFolder, scratch.Path().string());
+    EXPECT_EQ(shownName, "copie.png");
+    const fs::path link = folder / "copie.png";
+    fs::create_symlink(saved, link);
+    wxTEST_DIALOG(Export(Way::Menu), ExpectPicture(link.string(), 0),
+                  ExpectFileError(wxString::FromUTF8(
+                      filemessages::SaveRefusal(link.string(), safefile::Problem::SameAsSource))));
+    EXPECT_EQ(ReadFile(saved), kDrawing);
+}
+
 TEST_F(PictureOutTest, AnExportOntoAFullFileSystemIsRefused)
 {
     SKIP_UNLESS_ROOT("a full file system is a small tmpfs, which only root may mount");
