@@ -49,7 +49,8 @@ function(kavoru_add_plain_targets suffix)
   kavoru_folder_library(filemessages "${suffix}" kavoru_safefile${suffix})
   kavoru_folder_library(geometry "${suffix}")
   kavoru_folder_library(history "${suffix}" kavoru_drawing${suffix})
-  kavoru_folder_library(drafts "${suffix}" kavoru_drawingfile${suffix} kavoru_safefile${suffix})
+  kavoru_folder_library(drafts "${suffix}" kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
+                        kavoru_safefile${suffix})
   kavoru_folder_library(picture "${suffix}" kavoru_drawing${suffix} kavoru_geometry${suffix})
 
   # The export's drawing and encoding; its entry point is the program's.

@@ -1,9 +1,14 @@
 #include "drafts/drafts.h"
 
+#include "filemessages/filemessages.h"
+#include "safefile/privatefolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -19,11 +24,6 @@ namespace
 {
 constexpr char kPrefix[] = "garde-v";
 constexpr int kVersion = 1;
-
-bool IsAbsolute(const char* path)
-{
-    return path && path[0] == '/';
-}
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -51,53 +51,49 @@ struct Copy
 };
 
 // The kept copies in the folder, the most recently written first.
-std::vector<Copy> ListCopies(const std::string& folder)
+std::vector<Copy> ListCopies(int folder)
 {
     std::vector<Copy> copies;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return copies;
-    while (const dirent* entry = readdir(dir))
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+    if (!dir)
+    {
+        close(fd);
+        return copies;
+    }
+    while (const dirent* entry = readdir(dir.get()))
     {
         const std::string name = entry->d_name;
         const int version = VersionOf(name);
         struct stat status;
-        if (version == 0 || fstatat(dirfd(dir), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (version == 0 || fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode))
             continue;
         copies.push_back({name.substr(0, name.size() - 4), version, status.st_mtim});
     }
-    closedir(dir);
     std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
         return std::make_pair(a.changed.tv_sec, a.changed.tv_nsec) > std::make_pair(b.changed.tv_sec, b.changed.tv_nsec);
     });
     return copies;
 }
 
-// Makes the folder and those above it that are missing, each readable by the
-// user alone, as the state folder's rules ask; existing ones are left as
-// they are. A state folder that is not the user's alone is refused.
-safefile::Result MakeFolder(const std::string& folder)
+// Opens the lock of the copy `stem` without waiting: a FIFO or a device in
+// its place is never opened for real (O_NONBLOCK), and is no lock. -1 when
+// there is no lock to hold, with errno telling why.
+int OpenLock(int folder, const std::string& stem, int flags)
 {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
-    {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return safefile::ProblemOf(errno, true);
-        if (slash == std::string::npos)
-            break;
-    }
-    // The folder itself, not what a link in its place leads to: it must be
-    // the user's own and shut to others, or the drawing would be kept where
-    // someone else may read or swap it.
+    const std::string name = stem + ".lock";
+    const int fd = openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     struct stat status;
-    if (lstat(folder.c_str(), &status) != 0)
-        return safefile::ProblemOf(errno, true);
-    if (S_ISLNK(status.st_mode) || (S_ISDIR(status.st_mode) && (status.st_uid != geteuid() || (status.st_mode & 077) != 0)))
-        return safefile::Problem::BackupFolderNotPrivate;
-    if (!S_ISDIR(status.st_mode))
-        return safefile::Problem::NotAFolder;
-    return safefile::Problem::NoProblem;
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 std::string NewStem(int attempt)
@@ -114,13 +110,7 @@ std::string NewStem(int attempt)
 
 std::string StateFolder()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (IsAbsolute(state))
-        return std::string(state) + "/kavoru";
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home))
-        return std::string(home) + "/.local/state/kavoru";
-    return std::string();
+    return safefile::StateFolderPath();
 }
 
 Keeper::Keeper(std::string folder) : folder_(std::move(folder)) {}
@@ -138,9 +128,7 @@ std::string Keeper::Path() const
 
 bool Keeper::Claim(const std::string& stem, bool create)
 {
-    const std::string lock = folder_ + "/" + stem + ".lock";
-    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (create ? O_EXCL : 0);
-    const int fd = open(lock.c_str(), flags, 0600);
+    const int fd = OpenLock(folderFd_.Get(), stem, O_RDWR | O_CREAT | (create ? O_EXCL : 0));
     if (fd < 0)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -154,6 +142,18 @@ bool Keeper::Claim(const std::string& stem, bool create)
     return true;
 }
 
+void Keeper::UseFolder(safefile::UniqueFd folder)
+{
+    struct stat now, before;
+    if (folderFd_.IsOpen() && fstat(folder.Get(), &now) == 0 && fstat(folderFd_.Get(), &before) == 0 &&
+        safefile::FileId::Of(now) == safefile::FileId::Of(before))
+        return;
+    // Another folder than the one that holds this keeper's copy and lock:
+    // they stay there, and a copy of its own is made in the new one.
+    Release();
+    folderFd_ = std::move(folder);
+}
+
 void Keeper::Release()
 {
     if (lock_ >= 0)
@@ -164,7 +164,18 @@ void Keeper::Release()
 
 std::optional<Taken> Keeper::TakeLatest(std::string& errors)
 {
-    for (const Copy& copy : ListCopies(folder_))
+    // Looked into, never made; and only where it is the user's alone, or
+    // another user could hand over a drawing of theirs as the user's own.
+    safefile::UniqueFd folder;
+    if (const safefile::Result opened = safefile::OpenPrivateFolder(folder_, false, folder); !opened)
+    {
+        if (opened != safefile::Problem::FolderMissing)
+            errors += "kavoru\u00a0: les dessins gardés dans " + filemessages::ShownName(folder_) +
+                      " ne sont pas repris. " + filemessages::Reason(opened) + "\n";
+        return std::nullopt;
+    }
+    UseFolder(std::move(folder));
+    for (const Copy& copy : ListCopies(folderFd_.Get()))
     {
         const std::string path = folder_ + "/" + copy.stem + ".tri";
         if (copy.version > kVersion)
@@ -175,11 +186,14 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
         if (copy.stem == stem_ || !Claim(copy.stem, false))
             continue;
         Taken taken{{}, path};
-        if (drawingfile::Load(path, taken.drawing))
+        const safefile::Result loaded = drawingfile::LoadIn(folderFd_.Get(), copy.stem + ".tri", taken.drawing);
+        if (loaded)
             return taken;
         // Gone meanwhile (its Kavoru saved it) is no news; anything else is.
-        if (access(path.c_str(), F_OK) == 0)
+        if (loaded == safefile::Problem::Malformed)
             errors += "kavoru : " + path + " n'est pas un dessin lisible ; il est laissé tel quel.\n";
+        else if (loaded != safefile::Problem::Missing)
+            errors += "kavoru\u00a0: " + filemessages::OpenRefusal(path, loaded) + " Il est laissé tel quel.\n";
         Release();
     }
     return std::nullopt;
@@ -187,13 +201,15 @@ std::optional<Taken> Keeper::TakeLatest(std::string& errors)
 
 int Keeper::CountWaiting() const
 {
+    safefile::UniqueFd folder;
+    if (!safefile::OpenPrivateFolder(folder_, false, folder))
+        return 0;
     int waiting = 0;
-    for (const Copy& copy : ListCopies(folder_))
+    for (const Copy& copy : ListCopies(folder.Get()))
     {
         if (copy.version != kVersion || copy.stem == stem_)
             continue;
-        const std::string lock = folder_ + "/" + copy.stem + ".lock";
-        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = OpenLock(folder.Get(), copy.stem, O_RDONLY);
         if (fd < 0)
         {
             waiting += errno == ENOENT ? 1 : 0;
@@ -209,12 +225,12 @@ int Keeper::CountWaiting() const
 
 safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
 {
-    if (folder_.empty())
-        return safefile::Problem::FolderMissing;
-    // Each time: the folder may have been changed since the last copy.
-    const safefile::Result made = MakeFolder(folder_);
-    if (!made)
-        return made;
+    // Each time: the folder may have been changed since the last copy. It is
+    // then written where it was checked, through the descriptor.
+    safefile::UniqueFd folder;
+    if (const safefile::Result opened = safefile::OpenPrivateFolder(folder_, true, folder); !opened)
+        return opened;
+    UseFolder(std::move(folder));
     if (stem_.empty())
     {
         for (int attempt = 0; stem_.empty(); ++attempt)
@@ -225,18 +241,20 @@ safefile::Result Keeper::Keep(const drawing::Drawing& drawing)
                 return safefile::ProblemOf(errno, true);
         }
     }
-    return drawingfile::Save(Path(), drawing);
+    std::ostringstream text;
+    if (!drawingfile::Write(text, drawing))
+        return safefile::Problem::Other;
+    return safefile::ReplaceInPrivateFolder(folderFd_.Get(), stem_ + ".tri", text.str());
 }
 
 void Keeper::Forget()
 {
     if (stem_.empty())
         return;
-    const std::string stem = folder_ + "/" + stem_;
-    unlink((stem + ".tri").c_str());
+    unlinkat(folderFd_.Get(), (stem_ + ".tri").c_str(), 0);
     // The lock goes last, while still held: no other start can take a copy
     // on its way out.
-    unlink((stem + ".lock").c_str());
+    unlinkat(folderFd_.Get(), (stem_ + ".lock").c_str(), 0);
     Release();
 }
 

@@ -320,7 +320,7 @@ protected:
     {
         if (gptr() == egptr())
         {
-            if (failed_)
+            if (error_ != 0)
                 return traits_type::eof();
             const std::size_t wanted = std::min(sizeof buffer_, kMaxFileSize - taken_);
             ssize_t size = 0;
@@ -331,7 +331,7 @@ protected:
             // from the end of the file: a number cut short there would read
             // as another.
             if (size < 0)
-                failed_ = true;
+                error_ = errno;
             if (size <= 0)
                 return traits_type::eof();
             taken_ += static_cast<std::size_t>(size);
@@ -341,11 +341,12 @@ protected:
     }
 
 public:
-    bool Failed() const { return failed_; }
+    // The errno of the read that failed; 0 when none did.
+    int Error() const { return error_; }
 
 private:
     safefile::UniqueFd fd_;
-    bool failed_ = false;
+    int error_ = 0;
     std::size_t taken_ = 0;
     char buffer_[8192];
 };
@@ -383,15 +384,13 @@ bool Read(std::istream& in, Drawing& drawing)
     return true;
 }
 
-safefile::Result Load(const std::string& path, Drawing& drawing, safefile::FileId* read)
+namespace
 {
-    // Opened only once it is known to be a regular file: opening a FIFO waits
-    // for a writer, and opening a device may act on it.
-    safefile::UniqueFd fd;
-    struct stat status{};
-    const safefile::Result opened = safefile::OpenForReading(path, fd, status);
-    if (!opened)
-        return opened;
+
+// Reads the drawing from a file opened by the file layer.
+safefile::Result LoadOpened(safefile::UniqueFd fd, const struct stat& status, Drawing& drawing,
+                            safefile::FileId* read)
+{
     if (read != nullptr)
         *read = safefile::FileId::Of(status);
     // Too large to be a drawing: refused without reading it through.
@@ -401,12 +400,36 @@ safefile::Result Load(const std::string& path, Drawing& drawing, safefile::FileI
     std::istream in(&file);
     Drawing result;
     const bool valid = Read(in, result);
-    if (file.Failed())
-        return safefile::Problem::ReadError;
+    if (file.Error() != 0)
+        return {safefile::Problem::ReadError, file.Error()};
     if (!valid)
         return safefile::Problem::Malformed;
     drawing = std::move(result);
     return safefile::Problem::NoProblem;
+}
+
+} // namespace
+
+safefile::Result Load(const std::string& path, Drawing& drawing, safefile::FileId* read)
+{
+    // Opened only once it is known to be a regular file: opening a FIFO waits
+    // for a writer, and opening a device may act on it.
+    safefile::UniqueFd fd;
+    struct stat status{};
+    const safefile::Result opened = safefile::OpenForReading(path, fd, status);
+    if (!opened)
+        return opened;
+    return LoadOpened(std::move(fd), status, drawing, read);
+}
+
+safefile::Result LoadIn(int folder, const std::string& name, Drawing& drawing)
+{
+    safefile::UniqueFd fd;
+    struct stat status{};
+    const safefile::Result opened = safefile::OpenForReadingIn(folder, name, fd, status);
+    if (!opened)
+        return opened;
+    return LoadOpened(std::move(fd), status, drawing, nullptr);
 }
 
 safefile::Result Save(const std::string& path, const Drawing& drawing)

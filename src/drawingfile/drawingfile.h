@@ -57,10 +57,13 @@ std::string TextAsUtf8(const std::string& text);
 // folder, a FIFO, a device) is refused at once, without being opened; a file
 // that reads but is no drawing is safefile::Problem::Malformed, and so is
 // one of kMaxFileSize bytes or more, at once, from its size; a read error is
-// Problem::ReadError, never the end of the file; Problem::Missing only when
+// Problem::ReadError, with the read's errno, never the end of the file; Problem::Missing only when
 // there is no such file. `read`, when given, is set to the file that was
 // opened, whether or not it held a drawing.
 safefile::Result Load(const std::string& path, drawing::Drawing& drawing, safefile::FileId* read = nullptr);
+
+// Load, for the file `name` of a folder held open (safefile::OpenForReadingIn).
+safefile::Result LoadIn(int folder, const std::string& name, drawing::Drawing& drawing);
 
 // Writes the drawing to the file at `path` as safefile::Replace does: through
 // symbolic links, keeping what the file is, and on any failure returning

@@ -51,11 +51,14 @@ struct ContextDeleter
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-bool Draw(cairo_surface_t* surface, const drawing::Drawing& drawing, const View& view, bool crisp)
+// The first failure, the surface's or the drawing's.
+cairo_status_t Draw(cairo_surface_t* surface, const drawing::Drawing& drawing, const View& view, bool crisp)
 {
+    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS)
+        return status;
     const Context cr(cairo_create(surface));
     Render(cr.get(), drawing, view, crisp);
-    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    return cairo_status(cr.get());
 }
 
 Surface MakeVectorSurface(Format format, std::string& bytes, const View& view)
@@ -101,24 +104,30 @@ void NumberSurfacesFromOne(std::string& svg)
 
 } // namespace
 
-bool EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes)
+int EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes)
 {
     bytes.clear();
     if (format == Format::Png)
     {
         const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.width, view.height));
-        return Draw(surface.get(), drawing, view, true) &&
-               cairo_surface_write_to_png_stream(surface.get(), AppendTo, &bytes) == CAIRO_STATUS_SUCCESS;
+        if (const cairo_status_t status = Draw(surface.get(), drawing, view, true); status != CAIRO_STATUS_SUCCESS)
+            return status;
+        return cairo_surface_write_to_png_stream(surface.get(), AppendTo, &bytes);
     }
     const Surface surface = MakeVectorSurface(format, bytes, view);
-    if (!Draw(surface.get(), drawing, view, false))
-        return false;
+    if (const cairo_status_t status = Draw(surface.get(), drawing, view, false); status != CAIRO_STATUS_SUCCESS)
+        return status;
     cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return false;
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        return status;
     if (format == Format::Svg)
         NumberSurfacesFromOne(bytes);
-    return true;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string CairoSaid(int status)
+{
+    return cairo_status_to_string(static_cast<cairo_status_t>(status));
 }
 
 bool FormatFromName(const std::string& name, Format& format)

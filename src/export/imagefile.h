@@ -23,7 +23,11 @@ bool FormatFromPath(const std::string& path, Format& format);
 bool FormatFromName(const std::string& name, Format& format);
 
 // The picture's bytes in the format: PNG pixels match the canvas's; SVG and
-// PDF hold the same shapes, one pixel to one unit. False when Cairo fails.
-bool EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes);
+// PDF hold the same shapes, one pixel to one unit. Gives Cairo's status
+// (a cairo_status_t): 0, CAIRO_STATUS_SUCCESS, when `bytes` hold the picture.
+int EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes);
+
+// What Cairo says of a status, in its own words (English).
+std::string CairoSaid(int status);
 
 } // namespace exportimage

@@ -3,12 +3,17 @@
 // their sandbox to make previews.
 
 #include <getopt.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "drawingfile/drawingfile.h"
 #include "export/imagefile.h"
@@ -129,7 +134,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
         case 't':
             options.sizeGiven = true;
             if (!ParseSize(optarg, options))
-                return UsageError(std::string("taille invalide\u00a0: ") + optarg +
+                return UsageError(std::string("taille invalide\u00a0: ") + filemessages::ShownName(optarg) +
                                   " (LxH ou N, de 1 à " + std::to_string(kLargestSide) + " pixels)");
             break;
         case 'c':
@@ -137,7 +142,8 @@ int ParseCommandLine(int argc, char** argv, Options& options)
             break;
         case 'f':
             if (!exportimage::FormatFromName(optarg, options.format))
-                return UsageError(std::string("format inconnu\u00a0: ") + optarg + " (png, svg ou pdf)");
+                return UsageError(std::string("format inconnu\u00a0: ") + filemessages::ShownName(optarg) +
+                                  " (png, svg ou pdf)");
             options.formatGiven = true;
             break;
         case 'h':
@@ -147,9 +153,10 @@ int ParseCommandLine(int argc, char** argv, Options& options)
             std::puts("kavoru-export (Kavoru) version " KAVORU_VERSION);
             return EXIT_SUCCESS;
         case ':':
-            return UsageError(std::string("l'option ") + argv[optind - 1] + " demande une valeur");
+            return UsageError(std::string("l'option ") + filemessages::ShownName(argv[optind - 1]) +
+                              " demande une valeur");
         default:
-            return UsageError(std::string("option inconnue\u00a0: ") + argv[optind - 1]);
+            return UsageError(std::string("option inconnue\u00a0: ") + filemessages::ShownName(argv[optind - 1]));
         }
     }
     if (argc - optind != 2)
@@ -158,7 +165,8 @@ int ParseCommandLine(int argc, char** argv, Options& options)
     options.image = argv[optind + 1];
     if (!options.formatGiven && options.image != kStandardOutput &&
         !exportimage::FormatFromPath(options.image, options.format))
-        return UsageError("l'image " + options.image + " n'a pas l'extension .png, .svg ou .pdf");
+        return UsageError("l'image " + filemessages::ShownName(options.image) +
+                          " n'a pas l'extension .png, .svg ou .pdf");
     return -1;
 }
 
@@ -190,7 +198,16 @@ exportimage::View UnframedView(const drawing::Drawing& drawing, const Options& o
 safefile::Result WriteImage(const std::string& image, const std::string& bytes, const safefile::FileId& drawing)
 {
     if (image == kStandardOutput)
-        return safefile::WriteAll(STDOUT_FILENO, bytes);
+    {
+        // A reader that has gone before the end is a failure told in words
+        // (EPIPE), not a silent end by SIGPIPE.
+        struct sigaction ignore{}, old{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &old);
+        const safefile::Result written = safefile::WriteAll(STDOUT_FILENO, bytes);
+        ::sigaction(SIGPIPE, &old, nullptr);
+        return written;
+    }
     return safefile::Replace(image, bytes, &drawing);
 }
 
@@ -198,9 +215,29 @@ safefile::Result WriteImage(const std::string& image, const std::string& bytes, 
 // the file is read or written, until the user has dealt with it.
 void TellLeftBackups(const std::string& path)
 {
-    const std::string notice = filemessages::LeftBackupsNotice(path, safefile::LeftBackups(path));
+    std::vector<std::string> backups = safefile::LeftBackups(path);
+    for (std::string& backup : backups)
+        backup = filemessages::ShownName(backup);
+    const std::string notice = filemessages::LeftBackupsNotice(filemessages::ShownName(path), backups);
     if (!notice.empty())
         Refuse(notice);
+}
+
+// Why the picture was not written, to its file or to standard output.
+std::string ImageRefusal(const std::string& image, const safefile::Result& result)
+{
+    return image == kStandardOutput ? filemessages::StandardOutputRefusal(result)
+                                    : filemessages::SaveRefusal(filemessages::ShownName(image), result);
+}
+
+// Cairo could not make the picture: lack of memory in the words of any lack
+// of memory, anything else in Cairo's.
+std::string PictureNotMade(const std::string& image, int status)
+{
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        return ImageRefusal(image, {safefile::Problem::Other, ENOMEM});
+    return ImageRefusal(image, safefile::Problem::NoProblem) + ' ' +
+           filemessages::PictureLibraryFailed(status, exportimage::CairoSaid(status));
 }
 
 int Export(const Options& options)
@@ -210,7 +247,7 @@ int Export(const Options& options)
     const safefile::Result loaded = drawingfile::Load(options.drawing, drawing, &source);
     if (!loaded)
     {
-        Refuse(filemessages::OpenRefusal(options.drawing, loaded));
+        Refuse(filemessages::OpenRefusal(filemessages::ShownName(options.drawing), loaded));
         return kExitFailure;
     }
     TellLeftBackups(options.drawing);
@@ -218,17 +255,14 @@ int Export(const Options& options)
         options.frame ? exportimage::FramedView(drawing, options.width, options.height, options.square)
                       : UnframedView(drawing, options);
     std::string bytes;
-    if (!exportimage::EncodePicture(options.format, drawing, view, bytes))
+    if (const int status = exportimage::EncodePicture(options.format, drawing, view, bytes); status != 0)
     {
-        Refuse(filemessages::SaveRefusal(options.image, safefile::Problem::Other));
+        Refuse(PictureNotMade(options.image, status));
         return kExitFailure;
     }
     const safefile::Result written = WriteImage(options.image, bytes, source);
     if (!written)
-    {
-        Refuse(options.image == kStandardOutput ? filemessages::StandardOutputRefusal(written)
-                                                : filemessages::SaveRefusal(options.image, written));
-    }
+        Refuse(ImageRefusal(options.image, written));
     if (options.image != kStandardOutput)
         TellLeftBackups(options.image);
     return written ? EXIT_SUCCESS : kExitFailure;

@@ -103,7 +103,92 @@ std::string WithReason(const std::string& sentence, const std::string& reason)
     return reason.empty() ? sentence : sentence + ' ' + reason;
 }
 
+// The length of the UTF-8 character that starts at `at`, or 0 for a byte
+// that starts none, or a character that a terminal would not print (a
+// control character, C0 or C1).
+std::size_t PrintableLength(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned first = byte(at);
+    if (first < 0x20 || first == 0x7f)
+        return 0;
+    if (first < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xbf; // the second byte's range
+    if (first >= 0xc2 && first <= 0xdf)
+        length = 2;
+    else if (first >= 0xe0 && first <= 0xef)
+    {
+        length = 3;
+        low = first == 0xe0 ? 0xa0 : 0x80;
+        high = first == 0xed ? 0x9f : 0xbf;
+    }
+    else if (first >= 0xf0 && first <= 0xf4)
+    {
+        length = 4;
+        low = first == 0xf0 ? 0x90 : 0x80;
+        high = first == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+        return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+    {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
+            return 0;
+    }
+    // U+0080 to U+009F, the C1 controls.
+    return first == 0xc2 && byte(at + 1) < 0xa0 ? 0 : length;
+}
+
+// A byte as $'...' writes it.
+std::string Escaped(unsigned char byte)
+{
+    static const char kLetters[] = "abtnvfr";
+    if (byte >= '\a' && byte <= '\r')
+        return std::string("\\") + kLetters[byte - '\a'];
+    const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                          static_cast<char>('0' + (byte & 7)), '\0'};
+    return octal;
+}
+
 } // namespace
+
+std::string ShownName(const std::string& name)
+{
+    bool plain = true;
+    for (std::size_t at = 0; at < name.size() && plain;)
+    {
+        const std::size_t length = PrintableLength(name, at);
+        plain = length != 0;
+        at += length;
+    }
+    if (plain)
+        return name;
+    // Quoted runs of printable characters, and the other bytes, each run of
+    // them as one $'\ooo...', as coreutils do.
+    std::string shown = "'";
+    bool escaping = false;
+    for (std::size_t at = 0; at < name.size();)
+    {
+        const std::size_t length = PrintableLength(name, at);
+        if (length == 0)
+        {
+            shown += escaping ? "" : "'$'";
+            escaping = true;
+            shown += Escaped(static_cast<unsigned char>(name[at]));
+            ++at;
+            continue;
+        }
+        shown += escaping ? "''" : "";
+        escaping = false;
+        shown += name[at] == '\'' ? std::string("'\\''") : name.substr(at, length);
+        at += length;
+    }
+    return shown + '\'';
+}
 
 std::string Reason(const Result& result)
 {
@@ -160,7 +245,14 @@ std::string Reason(const Result& result)
                "sauvegardes (kavoru, dans $XDG_STATE_HOME ou ~/.local/state) appartient à un autre utilisateur ou "
                "d'autres peuvent le lire. Il n'est pas modifié. Rendez ce dossier à vous seul, ou enregistrez sous "
                "un autre nom dans un dossier qui est à vous.";
+    case Problem::StateFolderNotPrivate:
+        return "Le dossier kavoru de $XDG_STATE_HOME (ou de ~/.local/state) appartient à un autre utilisateur, "
+               "d'autres peuvent le lire, ou un lien qu'un autre utilisateur a placé y mène\u00a0: rendez-le à "
+               "vous seul.";
     case Problem::ReadError:
+        // The read's own errno, where it is not the disk's failure.
+        if (result.GetError() != 0 && result.GetError() != EIO)
+            return SystemSaid(result.GetError());
         return "Le disque a signalé une erreur de lecture.";
     case Problem::WriteError:
         return "Le disque a signalé une erreur d'écriture.";
@@ -201,6 +293,12 @@ std::string LeftBackupsNotice(const std::string& path, const std::vector<std::st
     return "Le fichier " + path + " a des sauvegardes que des enregistrements interrompus ont laissées\u00a0: " +
            names + ". Si le fichier est complet, effacez-les\u00a0; sinon, copiez la plus récente sur le fichier "
            "pour retrouver son ancien contenu, puis effacez-les.";
+}
+
+std::string PictureLibraryFailed(int status, const std::string& said)
+{
+    return "La bibliothèque Cairo n'a pas pu faire l'image (erreur " + std::to_string(status) + "\u00a0: " + said +
+           ").";
 }
 
 std::string StandardOutputRefusal(const Result& result)

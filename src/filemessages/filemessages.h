@@ -25,10 +25,20 @@ std::string SaveRefusal(const std::string& path, const safefile::Result& result)
 // A picture that could not be written to standard output.
 std::string StandardOutputRefusal(const safefile::Result& result);
 
+// The second sentence for a picture that the drawing library, Cairo, could
+// not make: its status and its own words, for whoever helps the user.
+std::string PictureLibraryFailed(int status, const std::string& said);
+
 // Names the backups that a save of the file at `path` cut short left behind
 // (safefile::LeftBackups), with what to do about them; empty when there are
 // none.
 std::string LeftBackupsNotice(const std::string& path, const std::vector<std::string>& backups);
+
+// A file's name as a message shows it: as it is, unless it holds a control
+// character (a newline would split the message) or bytes that are not UTF-8;
+// such a name is quoted as coreutils quote names on a terminal, with those
+// bytes escaped: 'a'$'\n''b.tri'.
+std::string ShownName(const std::string& name);
 
 // The second sentence alone, empty when there is nothing to add. For
 // safefile::Problem::Other, what the system said (the Result's errno) in

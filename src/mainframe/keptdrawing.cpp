@@ -64,11 +64,7 @@ void CMainFrame::KeepNow()
     if (keep_failing)
         return;
     keep_failing = true;
-    // The backups' sentence for this reason speaks of a file's old bytes.
-    const std::string reason = kept.GetProblem() == safefile::Problem::BackupFolderNotPrivate
-                                   ? "Le dossier kavoru de $XDG_STATE_HOME (ou de ~/.local/state) appartient à un "
-                                     "autre utilisateur ou d'autres peuvent le lire\u00a0: rendez-le à vous seul."
-                                   : filemessages::Reason(kept);
+    const std::string reason = filemessages::Reason(kept);
     wxString text = wxString::FromUTF8("Ce dessin ne peut pas être gardé pour la prochaine fois.");
     if (!reason.empty())
         text += " " + wxString::FromUTF8(reason);

@@ -27,8 +27,8 @@ bool PictureOut::Copy()
     const exportimage::View view = exportimage::DefaultView(drawing);
     std::string png;
     std::string svg;
-    if (!exportimage::EncodePicture(exportimage::Format::Png, drawing, view, png) ||
-        !exportimage::EncodePicture(exportimage::Format::Svg, drawing, view, svg))
+    if (exportimage::EncodePicture(exportimage::Format::Png, drawing, view, png) != 0 ||
+        exportimage::EncodePicture(exportimage::Format::Svg, drawing, view, svg) != 0)
     {
         frame.ShowFileError(wxString::FromUTF8("Le dessin n'a pas pu être copié\u00a0: son image n'a pas pu être faite."));
         return false;

@@ -1,5 +1,6 @@
 #include "pictureout/pictureout.h"
 
+#include <cerrno>
 #include <iterator>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
+
+#include <cairo.h>
 
 #include "export/imagefile.h"
 #include "export/pictureview.h"
@@ -52,6 +55,16 @@ int TypeOfPath(const wxString& path)
             return i;
     }
     return -1;
+}
+
+// Cairo could not make the picture: as kavoru-export says it, lack of
+// memory in the words of any lack of memory, anything else in Cairo's.
+std::string PictureNotMade(const std::string& path, int status)
+{
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        return filemessages::SaveRefusal(path, {safefile::Problem::Other, ENOMEM});
+    return filemessages::SaveRefusal(path, safefile::Problem::NoProblem) + ' ' +
+           filemessages::PictureLibraryFailed(status, exportimage::CairoSaid(status));
 }
 
 std::string FileSystemPath(const wxString& path)
@@ -131,9 +144,14 @@ void PictureOut::Export()
         return;
     const drawing::Drawing drawing = frame.GetDrawing();
     std::string bytes;
-    safefile::Result written = safefile::Problem::Other;
-    if (exportimage::EncodePicture(kTypes[type].format, drawing, exportimage::DefaultView(drawing), bytes))
-        written = safefile::Replace(FileSystemPath(path), bytes, frame.GetDrawingFileId());
+    if (const int status = exportimage::EncodePicture(kTypes[type].format, drawing,
+                                                      exportimage::DefaultView(drawing), bytes);
+        status != 0)
+    {
+        frame.ShowFileError(wxString::FromUTF8(PictureNotMade(path.utf8_string(), status)));
+        return;
+    }
+    const safefile::Result written = safefile::Replace(FileSystemPath(path), bytes, frame.GetDrawingFileId());
     if (!written)
         frame.ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), written)));
     frame.TellLeftBackups(FileSystemPath(path), path);

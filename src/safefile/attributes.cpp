@@ -1,6 +1,6 @@
 #include "safefile/attributes.h"
 
-#include "safefile/descriptor.h"
+#include "safefile/lastproblem.h"
 #include "safefile/tempfile.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "safefile/backup.h"
 
 #include "safefile/attributes.h"
+#include "safefile/privatefolder.h"
 #include "safefile/tempfile.h"
 
 #include <cerrno>
@@ -19,51 +20,13 @@ namespace safefile::detail
 namespace
 {
 
-// Walks to the folder `path` with the rules of every walk, making each
-// folder that is missing, readable by the user alone, on the way.
-Result WalkMakingFolders(const std::string& path, Place& place)
-{
-    std::string prefix;
-    for (const std::string& part : Components(path))
-    {
-        prefix += '/' + part;
-        if (const Result problem = Resolve(prefix, place); !problem)
-            return problem;
-        if (::mkdirat(place.folder.Get(), place.name.c_str(), 0700) != 0 && errno != EEXIST)
-            return LastProblem(true);
-    }
-    return Resolve(path, place);
-}
-
-// The user's own folder for backups that the file's folder does not take:
-// $XDG_STATE_HOME/kavoru, or ~/.local/state/kavoru; made, readable by the
-// user alone, where it is missing. Walked as any path is, so that a link
-// that another user planted on the way leads nowhere; a folder that is not
-// the user's alone (another's, or one that others may read) is refused.
+// The user's own folder for backups that the file's folder does not take
+// (see OpenPrivateFolder): made where it is missing, and refused, in a
+// backup's terms, when it is not the user's alone.
 Result PrivateBackupFolder(UniqueFd& folder)
 {
-    const std::string path = StateFolderPath();
-    if (path.empty())
-        return Problem::FolderMissing;
-    Place place;
-    const Result walked = WalkMakingFolders(path, place);
-    if (walked == Problem::PlantedLink)
-        return Problem::BackupFolderNotPrivate;
-    if (!walked)
-        return walked;
-    // Another user's folder is known by its owner even where the user may
-    // not open it. It is opened for reading, so that it can be flushed.
-    struct stat status{};
-    if (::fstatat(place.folder.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        status.st_uid != ::geteuid())
-        return Problem::BackupFolderNotPrivate;
-    const int how = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    folder = UniqueFd(::openat(place.folder.Get(), place.name.c_str(), how));
-    if (!folder.IsOpen() || ::fstat(folder.Get(), &status) != 0)
-        return LastProblem(true);
-    if (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
-        return Problem::BackupFolderNotPrivate;
-    return Problem::NoProblem;
+    const Result opened = OpenPrivateFolder(StateFolderPath(), true, folder);
+    return opened == Problem::StateFolderNotPrivate ? Problem::BackupFolderNotPrivate : opened;
 }
 
 // The names that a backup may take, in order: the desktop's own "NAME~",
@@ -89,17 +52,6 @@ bool TakesNoNewFile(const Result& problem)
 }
 
 } // namespace
-
-std::string StateFolderPath()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    if (state != nullptr && state[0] == '/')
-        return std::string(state) + "/kavoru";
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/state/kavoru";
-    return "";
-}
 
 std::string BackupMarkOf(const FileId& file)
 {

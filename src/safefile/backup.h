@@ -3,7 +3,7 @@
 // The copy of a file's old bytes that is on disk while the file itself is
 // rewritten in place.
 
-#include "safefile/descriptor.h"
+#include "safefile/lastproblem.h"
 #include "safefile/oldfile.h"
 #include "safefile/pathwalk.h"
 #include "safefile/safefile.h"
@@ -12,10 +12,6 @@
 
 namespace safefile::detail
 {
-
-// The user's folder for backups, $XDG_STATE_HOME/kavoru or
-// ~/.local/state/kavoru; empty when neither variable gives it.
-std::string StateFolderPath();
 
 // The extended attribute that marks a backup made by Kavoru, and its value
 // for the file whose bytes it holds.

@@ -3,7 +3,7 @@
 // The file that a replace is about to change, opened without changing it
 // once its type and owner have been checked.
 
-#include "safefile/descriptor.h"
+#include "safefile/lastproblem.h"
 #include "safefile/pathwalk.h"
 #include "safefile/safefile.h"
 

@@ -70,8 +70,10 @@ Result FollowLink(Place& place, const std::string& name, const struct stat& stat
     if (!place.rules.MayFollow(status))
         return Problem::PlantedLink;
     std::string target;
+    // EINVAL: what was a link when looked at is no longer one, another
+    // program having replaced it meanwhile.
     if (!ReadLinkAt(place.folder.Get(), name, target))
-        return LastProblem(true);
+        return errno == EINVAL ? Result(Problem::Changed) : LastProblem(true);
     if (target.empty())
         return Problem::FolderMissing;
     // The link is the file's own name, and leads to a folder by its very
@@ -137,6 +139,17 @@ Result Resolve(const std::string& path, Place& place)
     return Problem::IsFolder;
 }
 
+Result PlaceIn(int folder, const std::string& name, Place& place)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return Problem::FolderName;
+    place.folder = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!place.folder.IsOpen() || ::fstat(place.folder.Get(), &place.rules.status) != 0)
+        return LastProblem(true);
+    place.name = name;
+    return Problem::NoProblem;
+}
+
 Result ResolveForReading(const std::string& path, Place& place)
 {
     const Result problem = Resolve(path, place);
@@ -146,7 +159,7 @@ Result ResolveForReading(const std::string& path, Place& place)
     case Problem::NotAFolder:
         return Problem::Missing;
     case Problem::NoRightToWrite:
-        return Problem::NoRightToRead;
+        return {Problem::NoRightToRead, problem.GetError()};
     default:
         return problem;
     }

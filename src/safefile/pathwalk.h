@@ -4,7 +4,7 @@
 // one component at a time, with the kernel's rules against planted links
 // applied at each: the counterpart of systemd's chase.
 
-#include "safefile/descriptor.h"
+#include "safefile/lastproblem.h"
 #include "safefile/safefile.h"
 
 #include <deque>
@@ -56,6 +56,9 @@ struct Place
     UniqueFd folder;
     SharedFolder rules;
     std::string name;
+    // The user's private folder: a new file there stays readable by the user
+    // alone, whatever the umask, and a replaced one is made so again.
+    bool privateFiles = false;
 };
 
 // The components of a path, without empty ones and ".".
@@ -73,6 +76,11 @@ UniqueFd OpenFolder(int at, const char* name);
 // that holds it. Ends with the folder that holds the file and the file's
 // name there, which is not a link (and may not exist).
 Result Resolve(const std::string& path, Place& place);
+
+// The file `name` of a folder already held open, with no walk at all: the
+// folder stays the one held whatever its path leads to meanwhile. A name
+// that is not a single component is refused.
+Result PlaceIn(int folder, const std::string& name, Place& place);
 
 // The same walk for a file to read: its refusals in a reader's terms.
 Result ResolveForReading(const std::string& path, Place& place);

@@ -14,14 +14,15 @@
 // The units of the file layer: pathwalk (from a path to a folder's
 // descriptor, for reads and writes), oldfile (the file to replace, opened
 // once checked), tempfile (new files and renames, stale ones removed),
-// attributes, backup, signalsheld, and leftovers (the backups that a save
-// cut short left behind).
+// attributes, backup, privatefolder (the user's own state folder, for
+// backups and kept drawings), signalsheld, and leftovers (the backups that
+// a save cut short left behind).
 
 #include "safefile/safefile.h"
 
 #include "safefile/attributes.h"
 #include "safefile/backup.h"
-#include "safefile/descriptor.h"
+#include "safefile/lastproblem.h"
 #include "safefile/oldfile.h"
 #include "safefile/pathwalk.h"
 #include "safefile/signalsheld.h"
@@ -62,9 +63,10 @@ Outcome ReplaceByRename(const Place& place, const std::string& bytes, const Orig
         return original ? Outcome{temp.GetProblem(), true} : Outcome{temp.GetProblem()};
     if (const Result written = WriteAll(temp.Fd(), bytes); !written)
         return {written};
-    if (original && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()))
+    // In the user's private folder the file stays theirs alone, as made.
+    if (original && !place.privateFiles && !GiveAttributes(original->fd.Get(), original->status, temp.Fd()))
         return {Problem::NoProblem, true};
-    if (!original)
+    if (!original && !place.privateFiles)
     {
         if (const Result problem = GiveNewFileAttributes(place.folder.Get(), temp.Fd()); problem != Problem::NoProblem)
             return {problem};
@@ -179,6 +181,7 @@ Outcome ReplaceOnce(const Place& place, const std::string& bytes, const FileId* 
     return {RewriteInPlace(place, bytes, original)};
 }
 
+
 } // namespace
 
 Result ResultOf(int error, bool writing)
@@ -248,11 +251,12 @@ Result WriteAll(int fd, const std::string& bytes)
     return Problem::NoProblem;
 }
 
-Result Replace(const std::string& path, const std::string& bytes, const FileId* notThis)
+namespace
 {
-    Place place;
-    if (const Result problem = Resolve(path, place); problem != Problem::NoProblem)
-        return problem == Problem::NoRightToWrite ? Problem::NoRightInFolder : problem;
+
+// Replaces the file of a place already reached.
+Result ReplaceAt(const Place& place, const std::string& bytes, const FileId* notThis)
+{
     const SignalsHeld held;
     RemoveStaleTemporaries(place.folder.Get());
     // A file that appears at a free name between the look and the rename is
@@ -266,15 +270,12 @@ Result Replace(const std::string& path, const std::string& bytes, const FileId* 
     return Problem::Changed;
 }
 
-Result OpenForReading(const std::string& path, UniqueFd& file, struct stat& status)
+// Opens the regular file of a place already reached, once looked at.
+Result OpenAt(const Place& place, UniqueFd& file, struct stat& status)
 {
-    Place place;
     UniqueFd probe;
     struct stat looked{};
-    Result problem = ResolveForReading(path, place);
-    if (problem)
-        problem = LookAtFile(place, probe, looked, false);
-    if (!problem)
+    if (const Result problem = LookAtFile(place, probe, looked, false); !problem)
         return problem;
     UniqueFd fd = Reopen(place, probe, O_RDONLY);
     struct stat opened{};
@@ -285,6 +286,43 @@ Result OpenForReading(const std::string& path, UniqueFd& file, struct stat& stat
     file = std::move(fd);
     status = opened;
     return Problem::NoProblem;
+}
+
+} // namespace
+
+Result Replace(const std::string& path, const std::string& bytes, const FileId* notThis)
+{
+    Place place;
+    // The walk fails only on a folder of the path, which the user may not
+    // search: no right in that folder, and the system's own errno kept.
+    if (const Result problem = Resolve(path, place); problem != Problem::NoProblem)
+        return problem == Problem::NoRightToWrite ? Result(Problem::NoRightInFolder, problem.GetError()) : problem;
+    return ReplaceAt(place, bytes, notThis);
+}
+
+Result ReplaceInPrivateFolder(int folder, const std::string& name, const std::string& bytes)
+{
+    Place place;
+    if (const Result problem = PlaceIn(folder, name, place); !problem)
+        return problem;
+    place.privateFiles = true;
+    return ReplaceAt(place, bytes, nullptr);
+}
+
+Result OpenForReading(const std::string& path, UniqueFd& file, struct stat& status)
+{
+    Place place;
+    if (const Result problem = ResolveForReading(path, place); !problem)
+        return problem;
+    return OpenAt(place, file, status);
+}
+
+Result OpenForReadingIn(int folder, const std::string& name, UniqueFd& file, struct stat& status)
+{
+    Place place;
+    if (const Result problem = PlaceIn(folder, name, place); !problem)
+        return problem;
+    return OpenAt(place, file, status);
 }
 
 } // namespace safefile

@@ -40,6 +40,7 @@ enum class Problem
     FileTooLarge,      // past a file-size limit
     NoBackup,          // a file to rewrite in place whose old bytes could be kept nowhere
     BackupFolderNotPrivate, // the user's folder for backups is another's, or others may read it
+    StateFolderNotPrivate,  // the user's own folder (kept drawings) is another's, or others may read it
     ReadError,         // the disk failed while reading
     WriteError,        // the disk failed while writing
     Changed,           // the file was swapped for another while it was worked on
@@ -164,6 +165,12 @@ struct FileId
 // file is left. The umask is never read or changed.
 Result Replace(const std::string& path, const std::string& bytes, const FileId* notThis = nullptr);
 
+// Replace, for the file `name` of the user's private folder, held open
+// (safefile::OpenPrivateFolder): the folder is not walked again, so that the
+// file is written where the folder checked is, whatever its path leads to
+// meanwhile. The file is made, and kept, readable by the user alone.
+Result ReplaceInPrivateFolder(int folder, const std::string& name, const std::string& bytes);
+
 // Writes all of `bytes` to an open file (a pipe or a terminal too), going on
 // after partial writes and interruptions, and waiting on a descriptor that
 // would block.
@@ -175,5 +182,8 @@ Result WriteAll(int fd, const std::string& bytes);
 // nothing, so that a device or a FIFO is never opened, and that very file is
 // then opened, into `file`; `status` describes it. Neither changes on failure.
 Result OpenForReading(const std::string& path, UniqueFd& file, struct stat& status);
+
+// The same for the file `name` of a folder held open, with no walk.
+Result OpenForReadingIn(int folder, const std::string& name, UniqueFd& file, struct stat& status);
 
 } // namespace safefile

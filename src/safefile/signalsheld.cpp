@@ -41,7 +41,10 @@ SignalsHeld::SignalsHeld()
     sigfillset(&record.sa_mask);
     ForEachSignal([&](int signal) {
         struct sigaction old{};
-        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+        // A signal that the program ignores or handles itself does not end
+        // it: its action is left as it is, and its siginfo reaches it.
+        if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+            old.sa_handler != SIG_DFL)
             return;
         pendingSignals[signal] = 0;
         if (::sigaction(signal, &record, &old) == 0)

@@ -144,9 +144,11 @@ TempFile::TempFile(int folder, mode_t mode) : folder_(folder)
         }
         if (errno != EEXIST)
         {
+            // A new file refused for want of a right is the folder's refusal;
+            // the system's errno is kept.
             problem_ = LastProblem(true);
             if (problem_ == Problem::NoRightToWrite)
-                problem_ = Problem::NoRightInFolder;
+                problem_ = {Problem::NoRightInFolder, problem_.GetError()};
             return;
         }
     }

@@ -4,7 +4,7 @@
 // temporary file under a hidden name, put in place by a rename that may be
 // told never to replace anything, and the flush that makes a rename durable.
 
-#include "safefile/descriptor.h"
+#include "safefile/lastproblem.h"
 #include "safefile/safefile.h"
 
 #include <string>

@@ -7,7 +7,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -704,6 +707,107 @@ TEST_F(ExportTest, ALinkPlantedInASharedFolderIsNotFollowed)
         EXPECT_EQ(ReadFile(important), "image de la victime");
         EXPECT_TRUE(fs::is_symlink(link));
     }
+}
+
+// A reader of standard output that goes before the end (`| head`, `| true`)
+// is a failure told in words, with status 1, not a silent death by SIGPIPE.
+TEST_F(ExportTest, AReaderOfStandardOutputThatHasGoneIsAFailureInWords)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        alarm(60);
+        signal(SIGPIPE, SIG_DFL);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (err < 0 || dup2(err, 2) < 0 || dup2(ends[1], 1) < 0 || close(ends[0]) != 0)
+            _exit(126);
+        execl(exporter.c_str(), exporter.c_str(), "--taille=3000", drawing.c_str(), "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << (WIFSIGNALED(status) ? std::string("ended by SIG") + sigabbrev_np(WTERMSIG(status)) : "exited");
+    EXPECT_EQ(ReadFile(errFile), "L'image n'a pas pu être écrite sur la sortie standard. Le programme qui recevait "
+                                 "les données s'est arrêté avant la fin.\n");
+}
+
+// A name holding a newline, another control character or bytes that are not
+// UTF-8 is shown escaped, as coreutils quote names, so that every message
+// stays one line; other names are shown as they are.
+TEST_F(ExportTest, NamesThatWouldSplitAMessageAreShownEscaped)
+{
+    const std::string base = folder.string() + "/";
+    const struct
+    {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"a\nb.tri", "'" + base + "a'$'\\n''b.tri'"},
+        {"\xff\xfe.tri", "'" + base + "'$'\\377\\376''.tri'"},
+        {"tab\t.tri", "'" + base + "tab'$'\\t''.tri'"},
+        {"l'été.tri", base + "l'été.tri"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        Outcome outcome = Export({base + c.name, folder / "image.png"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Le fichier " + c.shown + " est introuvable.\n");
+        outcome = Export({drawing, base + c.name + "/image.png"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
+}
+
+// Marks `backup` as the backup of `file` that a rewrite cut short left, as
+// a save does; false where the file system keeps no user attributes.
+bool MarkAsBackupOf(const fs::path& backup, const fs::path& file)
+{
+    struct stat status{};
+    if (stat(file.c_str(), &status) != 0)
+        return false;
+    const std::string mark = std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino);
+    return setxattr(backup.c_str(), "user.kavoru.sauvegarde", mark.data(), mark.size(), 0) == 0;
+}
+
+// A backup that an interrupted save of the drawing left beside it is named
+// each time the drawing is exported; one that another member of a team's
+// folder wrote there, with the mark copied (its value is no secret), is not
+// the user's and is never named.
+TEST_F(ExportTest, OnlyTheUsersOwnLeftBackupsOfTheDrawingAreNamed)
+{
+    const fs::path team = folder / "equipe";
+    fs::create_directory(team);
+    ASSERT_EQ(chmod(team.c_str(), 01777), 0);
+    const fs::path ours = team / "dessin.tri";
+    const fs::path backup = team / "dessin.tri~";
+    ASSERT_TRUE(WriteFile(ours, kDrawing));
+    ASSERT_TRUE(WriteFile(backup, kDrawing));
+    if (!MarkAsBackupOf(backup, ours))
+        GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+    const uid_t user = runner::OrdinaryUser();
+    for (const fs::path& path : {ours, backup})
+        ASSERT_EQ(chown(path.c_str(), user, runner::OrdinaryGroup()), 0);
+    Outcome outcome = Export({ours, team / "image.png"}, AsOrdinaryUser());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "Le fichier " + ours.string() +
+                               " a une sauvegarde qu'un enregistrement interrompu a laissée\u00a0: " +
+                               backup.string() +
+                               ". Si le fichier est complet, effacez-la\u00a0; sinon, copiez-la sur le fichier pour "
+                               "retrouver son ancien contenu, puis effacez-la.\n");
+    if (!runner::IsRoot())
+        GTEST_SKIP() << "needs root: a backup forged by another user";
+    ASSERT_EQ(lchown(backup.c_str(), 1000, 1000), 0);
+    ASSERT_TRUE(MarkAsBackupOf(backup, ours)); // chown drops no user attribute, but made sure
+    outcome = Export({ours, team / "image.png"}, AsOrdinaryUser());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "") << "another user's file was named as the user's backup";
 }
 
 // The pictures that the README and the help book show are the program's own

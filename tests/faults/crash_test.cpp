@@ -813,6 +813,32 @@ INSTANTIATE_TEST_SUITE_P(SaveAndExport, Signals,
                                             ::testing::Values(Kind::NewFile, Kind::Replaced, Kind::InPlace)),
                          [](const auto& info) { return WriterAndKind(info.param); });
 
+// A signal that the program handles itself does not end it, so it is not
+// held: sent at any call of a save, it reaches the program's own handler at
+// once, with the siginfo that the sender gave, and the save goes on.
+TEST(SignalHandlers, OfTheProgramAreLeftInPlace)
+{
+    Site site("kavoru-gestionnaire");
+    const int calls = CallsOfARun(site, kSave, Kind::Replaced);
+    ASSERT_GE(calls, 4) << "too few calls were recorded to prove anything";
+    const std::string newBytes = site.NewBytes(kSave, Kind::Replaced);
+    for (int call = 1; call <= calls; ++call)
+    {
+        SCOPED_TRACE("SIGUSR1 sent before file-system call " + std::to_string(call));
+        site.Prepare(kSave, Kind::Replaced);
+        Launch launch = site.LaunchOf(kSave, Kind::Replaced, "kill:" + std::to_string(call) + ":" +
+                                                                 std::to_string(SIGUSR1));
+        launch.arguments.insert(launch.arguments.begin() + 1, "--handler");
+        const Ending ending = RunWithShim(launch);
+        EXPECT_TRUE(ending.ExitedWith(0)) << "70: the handler never ran, 71: it ran after the save or without "
+                                             "its siginfo; it "
+                                          << ending.Describe();
+        EXPECT_EQ(ReadFile(site.Target(kSave)), newBytes);
+        if (HasFailure())
+            return;
+    }
+}
+
 // ------------------------------------------------- limits, short writes, reads
 
 // Past a file-size limit the write fails, as a full disk would make it: the
@@ -1012,6 +1038,20 @@ TEST(ReadErrors, RefuseTheDrawing)
     }
 }
 
+// A read that fails for another reason than the disk's keeps its errno to
+// the message: a network disk that has gone is said to be one.
+TEST(ReadErrors, SayWhatTheSystemSaid)
+{
+    Site site("kavoru-lecture");
+    site.Prepare(kExport, Kind::NewFile, LargeDrawing());
+    Launch launch = site.LaunchOf(kExport, Kind::NewFile, "read:1:" + std::to_string(ESTALE));
+    const Ending ending = RunWithShim(launch);
+    EXPECT_TRUE(ending.ExitedWith(1)) << "it " << ending.Describe();
+    EXPECT_EQ(ending.err, "Le fichier " + site.Source().string() +
+                              " n'a pas pu être lu en entier. Le disque réseau qui le contient ne répond plus. "
+                              "Vérifiez la connexion, puis réessayez.\n");
+}
+
 // --------------------------------------------------------- the kept copy
 
 // The copy of a drawing not yet saved, which a window keeps in the state
@@ -1164,6 +1204,50 @@ TEST(Leftovers, TemporariesOfAKilledSaveAreRemovedByTheNextSave)
     EXPECT_EQ(ReadFile(lookalike), "à moi");
 }
 
+// The temporary file of a save that is still running, however long it has
+// been left untouched (a save stopped, SIGSTOP, at any call once it exists),
+// is left alone by another save into the same folder: the running save
+// holds it locked.
+TEST(Leftovers, ARunningSavesTemporaryIsLeftAlone)
+{
+    Site site("kavoru-en-cours");
+    const std::string newBytes = site.NewBytes(kSave, Kind::Replaced);
+    int stopped = 0;
+    for (int call = 1; call <= kMostCalls; ++call)
+    {
+        site.Prepare(kSave, Kind::Replaced);
+        const Launch launch = site.LaunchOf(kSave, Kind::Replaced, "kill:" + std::to_string(call) + ":" +
+                                                                       std::to_string(SIGSTOP));
+        const pid_t pid = shimrun::StartWithShim(launch);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (!WIFSTOPPED(status))
+            break; // the save ran to its end: every call was tried
+        const std::vector<std::string> temporaries = TemporariesIn(site.Folder());
+        if (!temporaries.empty())
+        {
+            SCOPED_TRACE("stopped before file-system call " + std::to_string(call));
+            ++stopped;
+            for (const std::string& name : temporaries)
+                Age(site.Folder() / name);
+            Launch other = site.LaunchOf(kSave, Kind::Replaced, "");
+            other.arguments.back() = (site.Folder() / "autre.tri").string();
+            EXPECT_TRUE(RunWithShim(other).ExitedWith(0));
+            EXPECT_EQ(TemporariesIn(site.Folder()), temporaries)
+                << "the running save's temporary file was removed";
+        }
+        ::kill(pid, SIGCONT);
+        const Ending ending = shimrun::WaitForEnd(pid, launch);
+        // 2: saved, the shim having sent its signal.
+        EXPECT_TRUE(ending.ExitedWith(0) || ending.ExitedWith(2)) << "the save, once let go on, " << ending.Describe();
+        EXPECT_EQ(ReadFile(site.Target(kSave)), newBytes);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(stopped, 0) << "no save was ever stopped with its temporary file: the test proves nothing";
+}
+
 // A rewrite in place killed mid-way leaves its backup, marked as Kavoru's
 // for that file. The next export to that picture names it on standard
 // error, with what to do, but not while a running Kavoru holds it, and
@@ -1233,6 +1317,8 @@ TEST(Refusals, SayWhatTheSystemSaid)
          "Le disque réseau qui le contient ne répond plus. Vérifiez la connexion, puis réessayez."},
         {"an errno without words of its own", Kind::Replaced, "rename:1:" + std::to_string(ENOLINK), false,
          "Le système a refusé l'opération (erreur ENOLINK)."},
+        {"a disk quota reached", Kind::Replaced, "rename:1:" + std::to_string(EDQUOT), false,
+         "Votre quota d'espace disque est atteint. Libérez de la place ou choisissez un autre disque."},
         {"a backup past the file-size limit", Kind::InPlace, "", true, tooLarge},
     };
     for (const Case& c : cases)
@@ -1254,6 +1340,28 @@ TEST(Refusals, SayWhatTheSystemSaid)
         EXPECT_EQ(ReadFile(site.Target(kExport)), before);
         EXPECT_EQ(site.Entries(), entries);
     }
+
+    // A link that is a file again by the time it is read (readlinkat gives
+    // EINVAL): another program replaced it meanwhile.
+    site.Prepare(kExport, Kind::Replaced);
+    fs::rename(site.Target(kExport), site.Folder() / "vraie.png");
+    fs::create_symlink("vraie.png", site.Target(kExport));
+    Ending changed = RunWithShim(site.LaunchOf(kExport, Kind::Replaced, "readlink:1:" + std::to_string(EINVAL)));
+    EXPECT_TRUE(changed.ExitedWith(1)) << "it " << changed.Describe();
+    EXPECT_EQ(changed.err, "Le fichier " + site.Target(kExport).string() +
+                               " n'est pas enregistrable. Un autre programme l'a remplacé pendant l'opération. "
+                               "Réessayez.\n");
+
+    // A picture that Cairo has no memory for: its reason, not a bare refusal.
+    site.Prepare(kExport, Kind::NewFile);
+    Launch starved = site.LaunchOf(kExport, Kind::NewFile, "");
+    starved.arguments.insert(starved.arguments.begin(), {"/usr/bin/prlimit", "--as=268435456"});
+    starved.arguments.insert(starved.arguments.end() - 2, "--taille=10000");
+    const Ending starvedEnding = RunWithShim(starved);
+    EXPECT_TRUE(starvedEnding.ExitedWith(1)) << "it " << starvedEnding.Describe();
+    EXPECT_EQ(starvedEnding.err, "Le fichier " + site.Target(kExport).string() +
+                               " n'est pas enregistrable. La mémoire manque. Fermez d'autres programmes, puis "
+                               "réessayez.\n");
 
     // A reader of standard output that has gone, with SIGPIPE ignored.
     site.Prepare(kExport, Kind::NewFile);

@@ -1052,6 +1052,7 @@ TEST_F(SafeSave, TheStateFolderMustBeTheUsersAlone)
         {"a link planted by another user in a shared folder", "partage/etat", kOtherUser, 0, 0},
         {"a state folder of another user", "cible", kNobody, kOtherUser, 0700},
         {"a state folder that others may read", "cible", kNobody, kNobody, 0755},
+        {"a state folder that the group may read", "cible", kNobody, kNobody, 0750},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -1402,6 +1403,35 @@ TEST_F(SafeSave, ARefusalSaysWhy)
     EXPECT_EQ(ReadFile(PathOf("sans_recherche/dessin.tri")), kOld);
     if (!needRoot.empty())
         GTEST_SKIP() << "needs root: " << needRoot;
+}
+
+// A folder of the path that the user may not search refuses the save and
+// the read for want of a right, with the system's own errno kept for
+// whoever helps the user.
+TEST_F(SafeSave, ARefusalForWantOfARightKeepsTheErrno)
+{
+    Put("ferme/dessin.tri", kNobody, kNogroup, 0644);
+    Folder(PathOf("ferme"), kNobody, kNogroup, 0666);
+    const std::string path = PathOf("ferme/dessin.tri").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!runner::BecomeOrdinaryUser())
+            ::_exit(kCannotBecomeNobody);
+        const safefile::Result written = safefile::Replace(path, "x");
+        safefile::UniqueFd fd;
+        struct stat status{};
+        const safefile::Result read = safefile::OpenForReading(path, fd, status);
+        ::_exit((written == Problem::NoRightInFolder && written.GetError() == EACCES ? 0 : 1) |
+                (read == Problem::NoRightToRead && read.GetError() == EACCES ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(PathOf("ferme").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save's errno was lost, 2: the read's";
+    EXPECT_EQ(ReadFile(path), kOld);
 }
 
 // A picture is never written over the drawing that it shows, whatever name

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/infobar.h>
@@ -81,5 +82,29 @@ TEST_F(KeptDrawingTest, ACopyThatCannotBeWrittenIsToldOnceAndTheDrawingStays)
     EXPECT_EQ(Notice().find('\n'), std::string::npos) << "more than one line: " << Notice();
     EXPECT_EQ(ReadFile(folder), "pas un dossier\n");
     EXPECT_EQ(frame->GetNumTri(), 1);
+}
+
+// A state folder that others may read holds no drawing of the user's: one
+// found there is not brought back as theirs, and the notice of a copy that
+// cannot be kept says why in the state folder's own words.
+TEST_F(KeptDrawingTest, AStateFolderOthersMayReadIsNeitherReadNorWritten)
+{
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755));
+    ASSERT_TRUE(WriteFile(folder / "garde-v1-20260101-000000-1.tri", kKept));
+    frame->KeepDrawings(folder.string());
+    frame->BringBackKeptDrawing();
+    EXPECT_EQ(frame->GetNumTri(), 0) << "a drawing that someone else may have put there was brought back";
+    StartDrawing(*frame);
+    ReleaseAt(*frame, {{-60, -60}, {60, -60}, {0, 60}});
+    ASSERT_TRUE(WaitFor([&] { return !Notice().empty(); })) << "no notice that the copy cannot be kept";
+    EXPECT_EQ(Notice(), "Ce dessin ne peut pas être gardé pour la prochaine fois. Le dossier kavoru de "
+                        "$XDG_STATE_HOME (ou de ~/.local/state) appartient à un autre utilisateur, d'autres "
+                        "peuvent le lire, ou un lien qu'un autre utilisateur a placé y mène\u00a0: rendez-le à "
+                        "vous seul.");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"garde-v1-20260101-000000-1.tri"}) << "a lock or a copy was made";
 }
 } // namespace

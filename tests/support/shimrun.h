@@ -56,7 +56,8 @@ struct Launch
     std::string err; // where standard error goes, to be told; /dev/null otherwise
 };
 
-inline Ending RunWithShim(const Launch& launch)
+// Starts the program; its process id, or -1.
+inline pid_t StartWithShim(const Launch& launch)
 {
     std::vector<std::string> variables = launch.settings;
     variables.push_back("LD_PRELOAD=" + launch.shim);
@@ -108,6 +109,12 @@ inline Ending RunWithShim(const Launch& launch)
         ::execve(argp[0], argp.data(), envp.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Waits for a program started with StartWithShim to end.
+inline Ending WaitForEnd(pid_t pid, const Launch& launch)
+{
     int status = 0;
     Ending ending;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
@@ -119,6 +126,11 @@ inline Ending RunWithShim(const Launch& launch)
     if (!launch.err.empty())
         ending.err = ReadFile(launch.err);
     return ending;
+}
+
+inline Ending RunWithShim(const Launch& launch)
+{
+    return WaitForEnd(StartWithShim(launch), launch);
 }
 
 

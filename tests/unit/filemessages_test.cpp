@@ -89,6 +89,19 @@ TEST(FileMessages, ReasonsTellWhatTheUserCanDo)
     // The read error keeps its own first sentence.
     EXPECT_EQ(filemessages::OpenRefusal("/tmp/x.tri", Problem::ReadError),
               "Le fichier /tmp/x.tri n'a pas pu être lu en entier. Le disque a signalé une erreur de lecture.");
+    // A read error that is not the disk's says what the system said.
+    EXPECT_EQ(filemessages::Reason({Problem::ReadError, EIO}), "Le disque a signalé une erreur de lecture.");
+    EXPECT_EQ(filemessages::Reason({Problem::ReadError, ESTALE}),
+              "Le disque réseau qui le contient ne répond plus. Vérifiez la connexion, puis réessayez.");
+    // The user's own folder has its own words, the backups' theirs.
+    EXPECT_EQ(filemessages::Reason(Problem::StateFolderNotPrivate),
+              "Le dossier kavoru de $XDG_STATE_HOME (ou de ~/.local/state) appartient à un autre utilisateur, "
+              "d'autres peuvent le lire, ou un lien qu'un autre utilisateur a placé y mène\u00a0: rendez-le à vous "
+              "seul.");
+    EXPECT_EQ(filemessages::Reason(Problem::BackupFolderNotPrivate).rfind("Son contenu actuel n'a pu être mis de "
+                                                                          "côté",
+                                                                          0),
+              0u);
     // What stopped a backup decides what to do about it.
     EXPECT_NE(filemessages::Reason({Problem::NoBackup, EFBIG}).find("La copie dépasserait la taille de fichier "
                                                                     "permise."),
@@ -105,6 +118,33 @@ TEST(FileMessages, ReasonsTellWhatTheUserCanDo)
     EXPECT_EQ(filemessages::SaveRefusal("/usr/dessin.tri", Problem::NoRightInFolder),
               "Le fichier /usr/dessin.tri n'est pas enregistrable. Vous n'avez pas le droit d'écrire dans ce "
               "dossier. Choisissez un autre dossier.");
+}
+
+// Names are shown as they are, unless a character in them would split the
+// message or is no character at all: then quoted as coreutils quote them.
+TEST(FileMessages, NamesThatAreNotPlainTextAreQuotedAsCoreutilsDo)
+{
+    const struct
+    {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"/tmp/plans 2024/étage 3.tri", "/tmp/plans 2024/étage 3.tri"},
+        {"/tmp/l'été.tri", "/tmp/l'été.tri"},
+        {"a\nb.tri", "'a'$'\\n''b.tri'"},
+        {"\n", "''$'\\n'"},
+        {"a\n\tb", "'a'$'\\n\\t''b'"},
+        {"\xff\xfe.tri", "''$'\\377\\376''.tri'"},
+        {"x\x01y", "'x'$'\\001''y'"},
+        {"\x7f", "''$'\\177'"},
+        {"\xc3", "''$'\\303'"},                   // a character cut short
+        {"\xc2\x85.tri", "''$'\\302\\205''.tri'"}, // a C1 control, U+0085
+        {"\xe0\x80\x80", "''$'\\340\\200\\200'"}, // an overlong form
+        {"é\n", "'é'$'\\n'"},
+        {"l'a\n", "'l'\\''a'$'\\n'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(filemessages::ShownName(c.name), c.shown);
 }
 
 } // namespace
