@@ -93,8 +93,9 @@ void PointerMove(benchmark::State& state, wxSize size)
         SendCanvasMouse(*kavoru, wxEVT_MOTION, p.x, p.y);
         FinishFrame();
     }
-    const bool moved = kavoru->GetDrawing() != before;
+    // The drawing changes once, when the move is put down.
     SendCanvasMouse(*kavoru, wxEVT_LEFT_UP, press.x, press.y);
+    const bool moved = kavoru->GetDrawing() != before;
     if (!moved)
         state.SkipWithError("the drag moved nothing");
 }

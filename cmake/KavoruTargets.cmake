@@ -6,7 +6,7 @@
 # Only the layers that use the toolkit see it: its include paths,
 # definitions and libraries come with the kavoru_toolkit target, never with
 # the folder, so that the layers below (safefile, drawingfile, filemessages,
-# geometry, history, picture, the export) cannot include it by mistake.
+# geometry, history, picture, editing, the export) cannot include it by mistake.
 
 set(KAVORU_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -52,14 +52,15 @@ function(kavoru_add_plain_targets suffix)
   kavoru_folder_library(drafts "${suffix}" kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
                         kavoru_safefile${suffix})
   kavoru_folder_library(picture "${suffix}" kavoru_drawing${suffix} kavoru_geometry${suffix})
+  kavoru_folder_library(editing "${suffix}" kavoru_drawing${suffix} kavoru_geometry${suffix} kavoru_picture${suffix})
 
   # The export's drawing and encoding; its entry point is the program's.
   set(exportlib kavoru_export${suffix})
   add_library(${exportlib} STATIC ${KAVORU_SOURCE_DIR}/src/export/render.cpp
-              ${KAVORU_SOURCE_DIR}/src/export/imagefile.cpp ${KAVORU_SOURCE_DIR}/src/export/pictureview.cpp)
+              ${KAVORU_SOURCE_DIR}/src/export/imagefile.cpp)
   target_include_directories(${exportlib} PUBLIC ${KAVORU_SOURCE_DIR}/src)
   target_link_libraries(${exportlib} PUBLIC kavoru_drawingfile${suffix} kavoru_geometry${suffix}
-                        kavoru_picture${suffix} PkgConfig::CAIRO)
+                        kavoru_picture${suffix} kavoru_editing${suffix} PkgConfig::CAIRO)
 
   set(program kavoru-export${suffix})
   add_executable(${program} ${KAVORU_SOURCE_DIR}/src/export/main.cpp)
@@ -67,7 +68,8 @@ function(kavoru_add_plain_targets suffix)
   target_compile_definitions(${program} PRIVATE KAVORU_VERSION="${PROJECT_VERSION}")
 
   kavoru_flags("${suffix}" kavoru_safefile${suffix} kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
-               kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix} ${exportlib}
+               kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix}
+               kavoru_editing${suffix} ${exportlib}
                ${program})
 endfunction()
 
@@ -98,7 +100,7 @@ function(kavoru_add_toolkit_targets suffix)
   target_include_directories(${core} PUBLIC ${KAVORU_SOURCE_DIR}/src)
   target_link_libraries(${core} PUBLIC kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
                         kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix}
-                        kavoru_export${suffix} kavoru_toolkit)
+                        kavoru_editing${suffix} kavoru_export${suffix} kavoru_toolkit)
   target_compile_definitions(${core} PRIVATE KAVORU_DATA_FROM_BIN="${KAVORU_DATA_FROM_BIN}")
   target_precompile_headers(${core} PRIVATE ${KAVORU_TOOLKIT_PCH})
 

@@ -17,7 +17,6 @@
 
 #include "drawingfile/drawingfile.h"
 #include "export/imagefile.h"
-#include "export/pictureview.h"
 #include "filemessages/filemessages.h"
 #include "safefile/leftovers.h"
 #include "export/render.h"
@@ -33,7 +32,6 @@ namespace
 
 constexpr int kExitFailure = 1; // the drawing or the picture
 constexpr int kExitUsage = 2;   // the command line
-constexpr int kLargestSide = exportimage::kLargestSide;
 const std::string kStandardOutput = "-"; // as IMAGE
 
 const char kHelp[] =
@@ -101,7 +99,7 @@ bool ParseSide(const std::string& text, int& side)
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     side = std::atoi(text.c_str());
-    return side >= 1 && side <= kLargestSide;
+    return side >= 1 && side <= exportimage::kLargestSide;
 }
 
 bool ParseSize(const std::string& text, Options& options)
@@ -135,7 +133,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
             options.sizeGiven = true;
             if (!ParseSize(optarg, options))
                 return UsageError(std::string("taille invalide\u00a0: ") + filemessages::ShownName(optarg) +
-                                  " (LxH ou N, de 1 à " + std::to_string(kLargestSide) + " pixels)");
+                                  " (LxH ou N, de 1 à " + std::to_string(exportimage::kLargestSide) + " pixels)");
             break;
         case 'c':
             options.frame = true;
@@ -182,7 +180,7 @@ exportimage::View UnframedView(const drawing::Drawing& drawing, const Options& o
 {
     const exportimage::View view = options.sizeGiven
                                        ? exportimage::CanvasView(options.width, options.height)
-                                       : exportimage::DefaultView(drawing, options.width, options.height);
+                                       : exportimage::GrownView(drawing, options.width, options.height);
     if (!exportimage::ShowsEveryCorner(drawing, view))
         std::fprintf(stderr,
                      "kavoru-export\u00a0: des triangles sortent de l'image de %d × %d pixels\u00a0; "

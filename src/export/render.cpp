@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "editing/extent.h"
 #include "geometry/clip.h"
 #include "picture/picture.h"
 
@@ -18,10 +19,6 @@ namespace
 using drawing::Drawing;
 using drawing::Rgb;
 using drawing::TriangleData;
-
-// The widest line that the canvas's renderer here (Mesa's, in software)
-// draws.
-constexpr double kWidestLine = 255.0;
 
 // Picture coordinates: pixels from the top-left corner, y downwards.
 using Pixel = geometry::Point;
@@ -50,7 +47,7 @@ picture::View PictureView(const View& view)
     seen.cut = PictureBox(view);
     // Outlines are widened into bands first, and the bands cut.
     seen.cutOutlines = false;
-    seen.widestLine = kWidestLine;
+    seen.widestLine = editing::kWidestLine;
     return seen;
 }
 
@@ -91,40 +88,6 @@ void PaintShape(cairo_t* cr, const picture::Shape& shape, const geometry::Box& b
         FillPolygon(cr, geometry::ClipPolygon(LineBand(edge.from, edge.to, width), box));
 }
 
-// The widest outline in scene units, for the frame's margin.
-double WidestOutline(const Drawing& drawing)
-{
-    double widest = 0.0;
-    for (const TriangleData& triangle : drawing.triangles)
-        widest = std::max(widest, picture::OutlineWidth(triangle.thickness, kWidestLine));
-    return widest;
-}
-
-// How far past each side of the canvas's view the drawing reaches, in whole
-// pixels (0 where it does not), outlines included.
-struct Reach
-{
-    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
-};
-
-Reach ReachPast(const Drawing& drawing, int width, int height)
-{
-    Reach reach;
-    for (const TriangleData& triangle : drawing.triangles)
-    {
-        // An outline's band reaches half its width past its edges, at most.
-        const double half = picture::OutlineWidth(triangle.thickness, kWidestLine) * 0.5;
-        for (const drawing::Point& p : triangle.corners)
-        {
-            reach.left = std::max(reach.left, std::ceil(-width * 0.5 - (p.x - half)));
-            reach.right = std::max(reach.right, std::ceil(p.x + half - width * 0.5));
-            reach.bottom = std::max(reach.bottom, std::ceil(-height * 0.5 - (p.y - half)));
-            reach.top = std::max(reach.top, std::ceil(p.y + half - height * 0.5));
-        }
-    }
-    return reach;
-}
-
 } // namespace
 
 View CanvasView(int width, int height)
@@ -157,11 +120,13 @@ View GrownView(const Drawing& drawing, int width, int height)
         return view;
     // Whole pixels on each side: the canvas's pixels keep their places,
     // moved by whole pixels.
-    const Reach reach = ReachPast(drawing, width, height);
+    const editing::Reach reach = editing::ReachPast(editing::Extent(drawing), width, height);
     const double grownWidth = width + reach.left + reach.right;
     const double grownHeight = height + reach.bottom + reach.top;
-    view.width = static_cast<int>(std::min(grownWidth, double(INT_MAX)));
-    view.height = static_cast<int>(std::min(grownHeight, double(INT_MAX)));
+    if (grownWidth > kLargestSide || grownHeight > kLargestSide)
+        return view;
+    view.width = static_cast<int>(grownWidth);
+    view.height = static_cast<int>(grownHeight);
     view.centreX = (reach.right - reach.left) * 0.5;
     view.centreY = (reach.top - reach.bottom) * 0.5;
     return view;
@@ -172,36 +137,19 @@ View FramedView(const Drawing& drawing, int width, int height, bool fitPicture)
     View view = CanvasView(width, height);
     if (drawing.triangles.empty())
         return view;
-    double left = drawing.triangles[0].corners[0].x, right = left;
-    double bottom = drawing.triangles[0].corners[0].y, top = bottom;
-    for (const TriangleData& triangle : drawing.triangles)
-    {
-        for (const drawing::Point& p : triangle.corners)
-        {
-            left = std::min<double>(left, p.x);
-            right = std::max<double>(right, p.x);
-            bottom = std::min<double>(bottom, p.y);
-            top = std::max<double>(top, p.y);
-        }
-    }
-    // Outlines reach half their width past the corners, on both sides.
-    const double outline = WidestOutline(drawing);
-    const double spanX = right - left + outline;
-    const double spanY = top - bottom + outline;
-    const double margin = std::max(width, height) / 16.0;
-    const double roomX = std::max(1.0, width - 2.0 * margin);
-    const double roomY = std::max(1.0, height - 2.0 * margin);
-    if (spanX > 0.0 || spanY > 0.0)
-        view.scale = std::min(spanX > 0.0 ? roomX / spanX : HUGE_VAL, spanY > 0.0 ? roomY / spanY : HUGE_VAL);
-    view.centreX = (left + right) * 0.5;
-    view.centreY = (bottom + top) * 0.5;
+    const geometry::Box extent = editing::Extent(drawing);
+    view.scale = editing::FrameScale(extent, width, height);
+    view.centreX = (extent.minX + extent.maxX) * 0.5;
+    view.centreY = (extent.minY + extent.maxY) * 0.5;
     if (fitPicture)
     {
+        // The picture keeps the margin and takes the drawing's proportions.
+        const double margin = editing::FrameMargin(width, height);
         const auto fit = [&](double span, int limit) {
             return static_cast<int>(std::clamp(std::ceil(span * view.scale + 2.0 * margin), 1.0, double(limit)));
         };
-        view.width = fit(spanX, width);
-        view.height = fit(spanY, height);
+        view.width = fit(extent.maxX - extent.minX, width);
+        view.height = fit(extent.maxY - extent.minY, height);
     }
     return view;
 }

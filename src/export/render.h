@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 
 typedef struct _cairo cairo_t;
 
@@ -14,6 +14,8 @@ namespace exportimage
 // theme.
 constexpr int kCanvasWidth = 500;
 constexpr int kCanvasHeight = 433;
+// The largest side of a picture that grows to hold a drawing.
+constexpr int kLargestSide = 10000;
 
 // Where the scene lies in a picture: the scene point (centreX, centreY) is at
 // the picture's centre, and one scene unit spans `scale` pixels.
@@ -37,7 +39,8 @@ bool ShowsEveryCorner(const drawing::Drawing& drawing, const View& view);
 // The canvas's view on a width x height canvas, grown where the drawing
 // reaches past it until it holds the whole drawing with its outlines, still
 // one unit per pixel and the canvas's pixels where they were. The canvas's
-// view itself when every corner lies within it.
+// view itself when every corner lies within it, or when the grown picture
+// would have a side longer than kLargestSide.
 View GrownView(const drawing::Drawing& drawing, int width, int height);
 
 // A view that frames the triangles with a margin on every side, within at

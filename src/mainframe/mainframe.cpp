@@ -49,6 +49,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_ZOOM_ACTUAL, CMainFrame::OnZoomActual)
     EVT_MENU(ID_ZOOM_IN, CMainFrame::OnZoomIn)
     EVT_MENU(ID_ZOOM_OUT, CMainFrame::OnZoomOut)
+    EVT_CLOSE(CMainFrame::OnClose)
     EVT_MENU(ID_EXPORT_IMAGE, CMainFrame::OnExportImage)
     EVT_MENU(ID_PRINT, CMainFrame::OnPrint)
     EVT_MENU(ID_COPY_PICTURE, CMainFrame::OnCopyPicture)
@@ -247,6 +248,13 @@ void CMainFrame::OnExit(wxCommandEvent&)
     Close(true);
 }
 
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    EndGesture();
+    // The toolkit's own handling destroys the window.
+    event.Skip();
+}
+
 void CMainFrame::OnToolbar(wxCommandEvent&)
 {
     UnDraw();
@@ -275,6 +283,17 @@ void CMainFrame::OnZoomIn(wxCommandEvent&)
 void CMainFrame::OnZoomOut(wxCommandEvent&)
 {
     canvas->ZoomOut();
+}
+
+void CMainFrame::ShowZoomLimits(bool canZoomIn, bool canZoomOut)
+{
+    // Set only on a change: the canvas tells at every repaint.
+    if (canZoomIn != zoom_in_enabled)
+        menubar->Enable(ID_ZOOM_IN, canZoomIn);
+    if (canZoomOut != zoom_out_enabled)
+        menubar->Enable(ID_ZOOM_OUT, canZoomOut);
+    zoom_in_enabled = canZoomIn;
+    zoom_out_enabled = canZoomOut;
 }
 
 void CMainFrame::OnExportImage(wxCommandEvent&)

@@ -87,6 +87,11 @@ public:
     void AddPoint(int x, int y);
     void ValidatePoint();
     void UnDraw();
+    // Ends what the mouse or the keys have under way on the canvas: a move
+    // of a triangle is put down, as one change. Every command that stops
+    // drawing (UnDraw), switches drawing mode or closes the window begins
+    // with it.
+    void EndGesture();
     // Drops a half-entered triangle; drawing mode stays as it is.
     void AbandonTriangle();
     void MiseAJour();
@@ -109,7 +114,8 @@ public:
     void FillDrawing(drawing::Drawing& into, bool withNames) const;
     void SetDrawing(const drawing::Drawing& drawing);
 
-    // Right click on the canvas: stops drawing, hit-tests and pops up a menu.
+    // Right click on the canvas: stops drawing (a move under way is put down
+    // first), hit-tests and pops up a menu.
     void PopupMenu(wxMouseEvent& event);
     // The same at a pixel of the canvas, wherever the request comes from.
     void PopupMenuAt(const wxPoint& pixel);
@@ -161,6 +167,10 @@ public:
     void OnZoomActual(wxCommandEvent& event);
     void OnZoomIn(wxCommandEvent& event);
     void OnZoomOut(wxCommandEvent& event);
+    // The zoom items are enabled while a step would change the view.
+    void ShowZoomLimits(bool canZoomIn, bool canZoomOut);
+    // The close box and "Quitter": a move under way is put down first.
+    void OnClose(wxCloseEvent& event);
     // "Exporter une image…", "Imprimer…" and Ctrl-Shift-C: the drawing as a
     // picture, as kavoru-export draws it.
     void OnExportImage(wxCommandEvent& event);
@@ -284,6 +294,9 @@ private:
     bool keep_failing = false;
     wxInfoBar* notice = nullptr;
     wxString notice_text;
+    // The zoom items' state, as last set.
+    bool zoom_in_enabled = true;
+    bool zoom_out_enabled = true;
     std::string drawing_path;
     safefile::FileId drawing_id;
     std::unique_ptr<PictureOut> picture_out;

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include "editing/hit.h"
 #include "platform/accessible.h"
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
@@ -84,6 +85,7 @@ void CMainFrame::OnDraw(wxCommandEvent&)
     // The toolkit has already toggled the tool; a construction in progress
     // resumes when drawing is switched on again, and meanwhile its outline
     // leaves the screen.
+    EndGesture();
     drawing = !drawing;
     Actualiser();
 }
@@ -98,8 +100,15 @@ void CMainFrame::OnDrawKey(wxCommandEvent& event)
     OnDraw(event);
 }
 
+void CMainFrame::EndGesture()
+{
+    if (canvas)
+        canvas->PutDownMove();
+}
+
 void CMainFrame::UnDraw()
 {
+    EndGesture();
     cur_point = 0;
     drawing = false;
     if (toolbar)
@@ -151,12 +160,9 @@ void CMainFrame::DrawingChanged()
 
 int CMainFrame::IsOnTriangle(int x, int y) const
 {
-    for (int i = num_tri - 1; i >= 0; --i)
-    {
-        if (triangles[i]->IsPointInTriangle(x, y))
-            return i;
-    }
-    return -1;
+    drawing::Drawing now;
+    FillDrawing(now, false);
+    return editing::TopmostAt(now, {x, y});
 }
 
 void CMainFrame::UpTriangle(int index)

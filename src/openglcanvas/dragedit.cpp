@@ -1,56 +1,32 @@
 #include "openglcanvas/dragedit.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
-#include <wx/cursor.h>
-
+#include "editing/move.h"
 #include "mainframe/mainframe.h"
+#include "openglcanvas/glpainter.h"
 #include "openglcanvas/openglcanvas.h"
 #include "platform/accessible.h"
+#include "platform/pointershape.h"
 
 namespace
 {
-// How near a corner a press takes that corner, and how far the pointer goes
-// before a press becomes a drag, in screen pixels at a scale of 1.
-constexpr double kCornerReach = 6.0;
-constexpr double kDragStart = 3.0;
-
-int ClampToInt(long long value)
+editing::Corners CornersOf(const Triangle& triangle)
 {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    editing::Corners corners;
+    for (int corner = 1; corner <= 3; ++corner)
+        corners[corner - 1] = {triangle.GetPoint(corner).x, triangle.GetPoint(corner).y};
+    return corners;
 }
 
-// The corners moved by (dx, dy): one corner, or all three. Coordinates stay
-// within what a drawing file takes; the whole triangle stops at that edge
-// with its shape kept.
-std::array<wxPoint, 3> Shifted(const std::array<wxPoint, 3>& from, int corner, long long dx, long long dy)
-{
-    std::array<wxPoint, 3> to = from;
-    if (corner >= 1 && corner <= 3)
-    {
-        wxPoint& p = to[corner - 1];
-        p = wxPoint(ClampToInt(p.x + dx), ClampToInt(p.y + dy));
-        return to;
-    }
-    const auto [minX, maxX] = std::minmax({from[0].x, from[1].x, from[2].x});
-    const auto [minY, maxY] = std::minmax({from[0].y, from[1].y, from[2].y});
-    dx = std::clamp<long long>(dx, static_cast<long long>(INT_MIN) - minX, static_cast<long long>(INT_MAX) - maxX);
-    dy = std::clamp<long long>(dy, static_cast<long long>(INT_MIN) - minY, static_cast<long long>(INT_MAX) - maxY);
-    for (wxPoint& p : to)
-        p = wxPoint(static_cast<int>(p.x + dx), static_cast<int>(p.y + dy));
-    return to;
-}
-
-std::array<wxPoint, 3> CornersOf(const Triangle& triangle)
-{
-    return {triangle.GetPoint(1), triangle.GetPoint(2), triangle.GetPoint(3)};
-}
-
-wxString Point(const wxPoint& p)
+wxString Point(const drawing::Point& p)
 {
     return wxString::Format("(%d, %d)", p.x, p.y);
+}
+
+canvasview::Whole Whole(const wxPoint& p)
+{
+    return {p.x, p.y};
 }
 } // namespace
 
@@ -59,43 +35,25 @@ CMainFrame& TriangleEdit::Frame() const
     return *static_cast<CMainFrame*>(canvas.GetParent());
 }
 
-TriangleEdit::Grip TriangleEdit::GripAt(const wxPoint& pixel) const
+editing::Grip TriangleEdit::GripAt(const wxPoint& pixel) const
 {
-    const CMainFrame& frame = Frame();
-    const double scale = canvas.GetContentScaleFactor();
-    const double reach = kCornerReach * scale; // device pixels
-    // Only corners near the canvas are mapped to pixels: a far-off one would
-    // not fit a pixel's coordinates.
+    drawing::Drawing shown;
+    CanvasOverlays unused;
+    Frame().FillDrawing(shown, false);
+    Show(shown, unused);
     const wxSize size = canvas.GetClientSize();
-    const int margin = static_cast<int>(std::ceil(kCornerReach)) + 1;
-    const wxPoint a = canvas.ToScene(wxPoint(-margin, -margin));
-    const wxPoint b = canvas.ToScene(wxPoint(size.x + margin, size.y + margin));
-    const wxRect near(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)), wxPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
-    const wxPoint scene = canvas.ToScene(pixel);
-    for (int i = frame.GetNumTri() - 1; i >= 0; --i)
-    {
-        const Triangle& t = *frame.GetTriangle(i);
-        int nearest = 0;
-        double best = reach;
-        for (int corner = 1; corner <= 3; ++corner)
-        {
-            const wxPoint p = t.GetPoint(corner);
-            if (!near.Contains(p))
-                continue;
-            const wxPoint at = canvas.ToPixel(p);
-            const double distance = std::hypot(at.x - pixel.x, at.y - pixel.y) * scale;
-            if (distance <= best)
-            {
-                best = distance;
-                nearest = corner;
-            }
-        }
-        if (nearest != 0)
-            return {i, nearest};
-        if (t.IsPointInTriangle(scene.x, scene.y))
-            return {i, 0};
-    }
-    return {};
+    return editing::GripAt(shown, canvas.GetView(), {size.x, size.y}, Whole(pixel));
+}
+
+void TriangleEdit::Show(drawing::Drawing& drawing, CanvasOverlays& overlays) const
+{
+    // Nothing, once the picked triangle has left its slot (see Picked).
+    if (source == Source::Idle || grip.index < 0 || grip.index >= static_cast<int>(drawing.triangles.size()) ||
+        Frame().GetTriangle(grip.index) != triangle)
+        return;
+    drawing.triangles[grip.index].corners = moved;
+    overlays.picked = grip.index;
+    overlays.pickedCorner = grip.corner;
 }
 
 Triangle* TriangleEdit::Picked()
@@ -110,12 +68,13 @@ Triangle* TriangleEdit::Picked()
     return nullptr;
 }
 
-void TriangleEdit::Start(const Grip& taken, Source from)
+void TriangleEdit::Start(const editing::Grip& taken, Source from)
 {
     grip = taken;
     source = from;
     triangle = Frame().GetTriangle(grip.index);
     original = CornersOf(*triangle);
+    moved = original;
 }
 
 void TriangleEdit::Forget()
@@ -124,17 +83,7 @@ void TriangleEdit::Forget()
         canvas.ReleaseMouse();
     source = Source::Idle;
     triangle = nullptr;
-    moved = false;
-}
-
-void TriangleEdit::Move(long long dx, long long dy, const Corners& from)
-{
-    Triangle* const t = Picked();
-    if (!t)
-        return;
-    const Corners to = Shifted(from, grip.corner, dx, dy);
-    for (int corner = 1; corner <= 3; ++corner)
-        t->SetPoint(corner, to[corner - 1].x, to[corner - 1].y);
+    dragging = false;
 }
 
 void TriangleEdit::PutDown()
@@ -143,9 +92,13 @@ void TriangleEdit::PutDown()
     if (!t)
         return;
     const bool fromKeys = source == Source::Keys;
-    const bool changed = CornersOf(*t) != original;
+    const bool changed = moved != original;
     const wxString where = fromKeys ? Where() : wxString();
+    const editing::Corners to = moved;
     Forget();
+    // The drawing changes here, once for the whole move.
+    for (int corner = 1; corner <= 3; ++corner)
+        t->SetPoint(corner, to[corner - 1].x, to[corner - 1].y);
     CMainFrame& frame = Frame();
     if (changed)
         frame.DrawingChanged();
@@ -156,17 +109,22 @@ void TriangleEdit::PutDown()
 
 void TriangleEdit::PutBack()
 {
-    Triangle* const t = Picked();
-    if (!t)
+    if (!Picked())
         return;
-    for (int corner = 1; corner <= 3; ++corner)
-        t->SetPoint(corner, original[corner - 1].x, original[corner - 1].y);
     const bool fromKeys = source == Source::Keys;
+    moved = original;
     const wxString where = fromKeys ? Where() : wxString();
     Forget();
     if (fromKeys)
         SetAccessibleDescription(canvas, wxString::FromUTF8("Remis en place\u00a0: ") + where + " " +
                                              DescribeDrawing(Frame().GetDrawing()));
+}
+
+void TriangleEdit::Delete()
+{
+    const int index = grip.index;
+    Forget();
+    Frame().SupprTri(index);
 }
 
 // --- Mouse ---------------------------------------------------------------------
@@ -176,32 +134,33 @@ void TriangleEdit::Press(const wxPoint& pixel)
     if (source == Source::Mouse)
         return;
     PutDown();
-    const Grip taken = GripAt(pixel);
+    const editing::Grip taken = GripAt(pixel);
     if (taken.index < 0)
         return;
     Start(taken, Source::Mouse);
     pressPixel = pixel;
     pressScene = canvas.ToScene(pixel);
-    moved = false;
+    dragging = false;
     if (!canvas.HasCapture())
         canvas.CaptureMouse();
 }
 
 bool TriangleEdit::Drag(const wxPoint& pixel)
 {
-    if (source != Source::Mouse)
+    if (source != Source::Mouse || !Picked())
         return false;
     const wxPoint shift = pixel - pressPixel;
-    if (!moved && std::hypot(shift.x, shift.y) < kDragStart)
+    dragging = editing::IsDrag(dragging, shift.x, shift.y);
+    if (!dragging)
         return true;
-    moved = true;
     // The pointer is kept on the canvas, so that what it drags stays within
     // reach of the next press.
     const wxSize size = canvas.GetClientSize();
     const wxPoint kept(std::clamp(pixel.x, 0, std::max(size.x, 1) - 1),
                        std::clamp(pixel.y, 0, std::max(size.y, 1) - 1));
     const wxPoint scene = canvas.ToScene(kept);
-    Move(static_cast<long long>(scene.x) - pressScene.x, static_cast<long long>(scene.y) - pressScene.y, original);
+    moved = editing::Shifted(original, grip.corner, static_cast<long long>(scene.x) - pressScene.x,
+                             static_cast<long long>(scene.y) - pressScene.y);
     return true;
 }
 
@@ -215,42 +174,24 @@ bool TriangleEdit::Release()
 
 void TriangleEdit::ShowCursor(const wxPoint& pixel)
 {
-    int wanted = wxCURSOR_ARROW;
+    PointerShape wanted = PointerShape::Default;
     if (!Frame().IsDrawing())
     {
-        const Grip under = GripAt(pixel);
+        const editing::Grip under = GripAt(pixel);
         if (under.index >= 0)
-            wanted = under.corner != 0 ? wxCURSOR_CROSS : wxCURSOR_SIZING;
+            wanted = under.corner != 0 ? PointerShape::Corner : PointerShape::Move;
     }
-    if (wanted == cursor)
-        return;
-    cursor = wanted;
-    canvas.SetCursor(wanted == wxCURSOR_ARROW ? wxNullCursor : wxCursor(static_cast<wxStockCursor>(wanted)));
+    SetPointerShape(canvas, wanted);
 }
 
 // --- Keyboard ------------------------------------------------------------------
-
-wxPoint TriangleEdit::Handle() const
-{
-    if (grip.corner != 0)
-        return triangle->GetPoint(grip.corner);
-    long long x = 0;
-    long long y = 0;
-    for (int corner = 1; corner <= 3; ++corner)
-    {
-        x += triangle->GetPoint(corner).x;
-        y += triangle->GetPoint(corner).y;
-    }
-    return wxPoint(static_cast<int>(x / 3), static_cast<int>(y / 3));
-}
 
 wxString TriangleEdit::Where() const
 {
     const wxString name = triangle->GetNom();
     if (grip.corner != 0)
-        return wxString::Format("coin %d de %s en %s.", grip.corner, name, Point(triangle->GetPoint(grip.corner)));
-    return wxString::Format("%s, coins %s, %s, %s.", name, Point(triangle->GetPoint(1)), Point(triangle->GetPoint(2)),
-                            Point(triangle->GetPoint(3)));
+        return wxString::Format("coin %d de %s en %s.", grip.corner, name, Point(moved[grip.corner - 1]));
+    return wxString::Format("%s, coins %s, %s, %s.", name, Point(moved[0]), Point(moved[1]), Point(moved[2]));
 }
 
 void TriangleEdit::Tell(const char* what)
@@ -261,7 +202,7 @@ void TriangleEdit::Tell(const char* what)
 void TriangleEdit::PickAt(const wxPoint& scene)
 {
     PutDown();
-    const Grip taken = GripAt(canvas.ToPixel(scene));
+    const editing::Grip taken = GripAt(canvas.ToPixel(scene));
     if (taken.index < 0)
     {
         SetAccessibleDescription(canvas, "Aucun triangle sous la croix.");
@@ -287,20 +228,51 @@ void TriangleEdit::PickNext()
     Tell("Pris");
 }
 
-void TriangleEdit::NextPart()
+namespace
 {
-    grip.corner = (grip.corner + 1) % 4;
-    Tell("Pris");
+// The shift that an arrow key gives, or false for another key.
+bool ArrowShift(int code, int step, wxPoint& by)
+{
+    switch (code)
+    {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        by = wxPoint(-step, 0);
+        return true;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        by = wxPoint(step, 0);
+        return true;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        by = wxPoint(0, step);
+        return true;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        by = wxPoint(0, -step);
+        return true;
+    }
+    return false;
 }
+
+wxPoint Cross(const drawing::Point& p)
+{
+    return wxPoint(p.x, p.y);
+}
+} // namespace
 
 bool TriangleEdit::Key(int code, int step, wxPoint& cross)
 {
+    const bool deleteKey = code == WXK_DELETE || code == WXK_NUMPAD_DELETE;
     if (source == Source::Mouse)
     {
-        // During a drag, Escape alone: it puts the triangle back.
-        if (code != WXK_ESCAPE)
+        // During a drag, Escape puts the triangle back and Delete deletes it.
+        if (code == WXK_ESCAPE)
+            PutBack();
+        else if (deleteKey && Picked())
+            Delete();
+        else
             return false;
-        PutBack();
         return true;
     }
     switch (code)
@@ -311,18 +283,18 @@ bool TriangleEdit::Key(int code, int step, wxPoint& cross)
     case 'S':
         PickNext();
         if (Picked())
-            cross = Handle();
+            cross = Cross(editing::Handle(moved, grip.corner));
         return true;
     }
-    Triangle* const t = Picked();
-    if (!t)
+    if (!Picked())
         return false;
     wxPoint by;
     switch (code)
     {
     case 'C':
-        NextPart();
-        cross = Handle();
+        grip.corner = editing::NextPart(grip.corner);
+        cross = Cross(editing::Handle(moved, grip.corner));
+        Tell("Pris");
         return true;
     case WXK_SPACE:
     case WXK_RETURN:
@@ -332,33 +304,21 @@ bool TriangleEdit::Key(int code, int step, wxPoint& cross)
     case WXK_ESCAPE:
         PutBack();
         return true;
-    case WXK_LEFT:
-    case WXK_NUMPAD_LEFT:
-        by = wxPoint(-step, 0);
-        break;
-    case WXK_RIGHT:
-    case WXK_NUMPAD_RIGHT:
-        by = wxPoint(step, 0);
-        break;
-    case WXK_UP:
-    case WXK_NUMPAD_UP:
-        by = wxPoint(0, step);
-        break;
-    case WXK_DOWN:
-    case WXK_NUMPAD_DOWN:
-        by = wxPoint(0, -step);
-        break;
-    default:
-        return false;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+        Delete();
+        return true;
     }
+    if (!ArrowShift(code, step, by))
+        return false;
     // Every corner that moves, moves as far: corner 1 stands for the whole.
-    const int followed = std::max(grip.corner, 1);
-    const wxPoint before = t->GetPoint(followed);
-    Move(by.x, by.y, CornersOf(*t));
-    const wxPoint after = t->GetPoint(followed);
+    const int followed = std::max(grip.corner, 1) - 1;
+    const drawing::Point before = moved[followed];
+    moved = editing::Shifted(moved, grip.corner, by.x, by.y);
     // The cross goes along, as far as the triangle went (a step at most).
-    cross += wxPoint(static_cast<int>(static_cast<long long>(after.x) - before.x),
-                     static_cast<int>(static_cast<long long>(after.y) - before.y));
+    const drawing::Point at = editing::Offset({cross.x, cross.y}, static_cast<long long>(moved[followed].x) - before.x,
+                                              static_cast<long long>(moved[followed].y) - before.y);
+    cross = Cross(at);
     Tell("Déplacé");
     return true;
 }

@@ -1,37 +1,37 @@
 #pragma once
 
-#include <array>
-
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include "drawing/drawing.h"
+#include "editing/hit.h"
 
 class CMainFrame;
 class OpenGLCanvas;
 class Triangle;
+struct CanvasOverlays;
 
 // Moving a drawn triangle, or one of its corners, in place: by a drag of the
 // mouse, or picked and moved by the keyboard's cross, with drawing mode off.
-// While it lasts the triangle changes on screen only; putting it down makes
-// one change of the drawing, putting it back leaves the drawing as it was.
+// While it lasts the move is a preview, kept here and painted over the
+// drawing: the drawing itself does not change, so whatever reads it meanwhile
+// (the kept copy, a save, a screen reader) finds it whole. Putting the move
+// down makes one change of the drawing; putting it back drops the preview.
 // Name, colour, thickness and place in the drawing order never change.
 // Pointer positions go through the canvas's own conversions alone. Nothing
-// here repaints: the canvas does, after each call.
+// here repaints unless it changes the drawing: the canvas does, after each
+// call.
 class TriangleEdit
 {
 public:
-    // What a press would take: a triangle's slot and, 1 to 3, one of its
-    // corners, or 0 for the whole triangle. No triangle when index is -1.
-    struct Grip
-    {
-        int index = -1;
-        int corner = 0;
-    };
-
     explicit TriangleEdit(OpenGLCanvas& canvas) : canvas(canvas) {}
 
-    // The topmost triangle that has a corner within a few screen pixels of
-    // the window pixel (that corner), or the point inside it (the whole).
-    Grip GripAt(const wxPoint& pixel) const;
+    // What a press at the window pixel would take (see editing::GripAt).
+    editing::Grip GripAt(const wxPoint& pixel) const;
+
+    // The drawing as the canvas shows it: the picked triangle where the move
+    // has taken it, and the overlay that shows it picked.
+    void Show(drawing::Drawing& drawing, CanvasOverlays& overlays) const;
 
     // --- Mouse ---
     // A left press at the pixel: takes what lies there and captures the
@@ -53,7 +53,7 @@ public:
     bool Key(int code, int step, wxPoint& cross);
 
     // Ends what is under way: the moved triangle becomes one change of the
-    // drawing (none if it is back where it was), or goes back where it was.
+    // drawing (none if it is back where it was), or the preview is dropped.
     void PutDown();
     void PutBack();
 
@@ -64,36 +64,34 @@ private:
         Mouse,
         Keys
     };
-    using Corners = std::array<wxPoint, 3>;
 
     CMainFrame& Frame() const;
     // The picked triangle, or nullptr once it is no longer in its slot (a
     // command replaced the drawing meanwhile): then nothing is under way.
     Triangle* Picked();
-    void Start(const Grip& grip, Source from);
+    void Start(const editing::Grip& grip, Source from);
     void Forget();
-    void Move(long long dx, long long dy, const Corners& from);
-    // The point that the cross goes to: the corner, or the middle.
-    wxPoint Handle() const;
     // Says to a screen reader what happened to the picked part.
     void Tell(const char* what);
     wxString Where() const;
+    // The picked triangle goes, as with its menu's "Supprimer".
+    void Delete();
 
     void PickAt(const wxPoint& scene);
     void PickNext();
-    void NextPart();
 
     OpenGLCanvas& canvas;
     Source source = Source::Idle;
-    Grip grip;
+    editing::Grip grip;
     // The triangle as it was picked, for its slot may hold another later.
     const Triangle* triangle = nullptr;
     // The keyboard's last pick, which the next triangle follows.
     int lastPicked = -1;
-    Corners original{};
+    // The corners as they were picked, and where the move has taken them.
+    editing::Corners original{};
+    editing::Corners moved{};
     // Mouse: where the press was, and whether the pointer has left it.
     wxPoint pressPixel;
     wxPoint pressScene;
-    bool moved = false;
-    int cursor = -1;
+    bool dragging = false;
 };

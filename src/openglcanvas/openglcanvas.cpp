@@ -5,9 +5,9 @@
 
 #include <wx/dcclient.h>
 
-#include "geometry/clip.h"
+#include "editing/extent.h"
+#include "editing/move.h"
 #include "mainframe/mainframe.h"
-#include "picture/picture.h"
 
 wxBEGIN_EVENT_TABLE(OpenGLCanvas, wxGLCanvas)
     EVT_PAINT(OpenGLCanvas::OnPaint)
@@ -28,13 +28,10 @@ OpenGLCanvas::OpenGLCanvas(wxWindow* parent, int id, const wxPoint& pos, const w
                            long style, const wxString& name)
     : wxGLCanvas(parent, id, nullptr, pos, size, style, name, wxNullPalette), context(*this)
 {
-    // Menus, tools and shortcuts all come to the main window as commands.
-    parent->Bind(wxEVT_MENU, &OpenGLCanvas::OnFrameCommand, this);
 }
 
 OpenGLCanvas::~OpenGLCanvas()
 {
-    GetParent()->Unbind(wxEVT_MENU, &OpenGLCanvas::OnFrameCommand, this);
     if (HasCapture())
         ReleaseMouse();
 }
@@ -113,296 +110,36 @@ void OpenGLCanvas::Render()
     SwapBuffers();
 }
 
-namespace
-{
-void SetColour(const drawing::Rgb& colour)
-{
-    glColor3f(colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f);
-}
-
-void Vertex(const geometry::Point& p)
-{
-    glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
-}
-
-// The first corners of a triangle, where the painter draws them.
-geometry::Polygon Corners(const Triangle& triangle, int count, const canvasview::View& view)
-{
-    geometry::Polygon corners;
-    for (int corner = 1; corner <= count; ++corner)
-    {
-        const wxPoint p = triangle.GetPoint(corner);
-        corners.push_back(view.ToPainter({static_cast<double>(p.x), static_cast<double>(p.y)}));
-    }
-    return corners;
-}
-
-// Outline widths: the scene's thicknesses are in window pixels, the GL draws
-// in device pixels, and it refuses a width outside the range it supports,
-// keeping the previous one in force.
-class LineWidth
-{
-public:
-    explicit LineWidth(double scale) : scale(scale)
-    {
-        // Lines are not smoothed, so the aliased range is the one in use.
-        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
-    }
-
-    // Sets a width in window pixels, as near as the GL accepts.
-    void Set(double width) const
-    {
-        glLineWidth(static_cast<float>(std::clamp(width * scale, double{range[0]}, double{range[1]})));
-    }
-
-    // Sets the width that an outline of this thickness is drawn at, at a
-    // zoom (outlines grow and shrink with the drawing).
-    void SetThickness(int thickness, double zoom = 1.0) const
-    {
-        Set(picture::OutlineWidth(thickness, Widest() / zoom) * zoom);
-    }
-
-    // The widest line, in window pixels.
-    double Widest() const { return range[1] / scale; }
-
-private:
-    double scale;
-    GLfloat range[2] = {1.0f, 1.0f};
-};
-
-// The GL clips a line to the view before it widens it, so a wide outline
-// whose edge runs just off the view would lose the part of its width that
-// reaches in. The GL is therefore given the view and, out of sight around
-// it, room for more than half the widest line: this many window pixels, as
-// far as the largest viewport that the GL takes allows.
-int Overscan(const LineWidth& width, const wxSize& device, double scale)
-{
-    GLint largest[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-    const int room = std::min(largest[0] - device.x, largest[1] - device.y) / 2;
-    const int wanted = static_cast<int>(std::ceil(width.Widest())) + 4;
-    return std::max(2, std::min(wanted, static_cast<int>(room / scale)));
-}
-
-// Where shapes are cut before they reach the GL, a little inside what it
-// draws into, so that it never clips them itself. The GL works in
-// single-precision floats, which would put far-off corners tens of pixels
-// off (in steps of 64 at a billion): cut to this box in double precision
-// first, every coordinate that it receives is small. The sides of a cut
-// fill and the cut ends of an outline lie out of sight.
-geometry::Box ClipBox(const wxSize& size, int overscan)
-{
-    const double margin = overscan - 2.0;
-    return {-size.x * 0.5 - margin, -size.y * 0.5 - margin, size.x * 0.5 + margin, size.y * 0.5 + margin};
-}
-
-// One unit per window pixel, the origin at the centre, y upwards: the
-// projection spans the exact halves of the canvas, and `overscan` window
-// pixels more on each side, over the viewport (in device pixels) that
-// reaches as far past the window's edges.
-void SetView(const wxSize& size, const wxSize& device, double scale, int overscan)
-{
-    const int deviceOverscan = wxRound(overscan * scale);
-    glViewport(-deviceOverscan, -deviceOverscan, device.x + 2 * deviceOverscan, device.y + 2 * deviceOverscan);
-    const double extra = deviceOverscan / scale;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-size.x * 0.5 - extra, size.x * 0.5 + extra, -size.y * 0.5 - extra, size.y * 0.5 + extra, -1.0,
-            3.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-// The GL draws in window pixels from the canvas's centre, y upwards (at the
-// opening view, the scene's own coordinates); shapes and outlines are cut
-// to the box.
-picture::View PictureView(const geometry::Box& box, const LineWidth& width, const canvasview::View& seen)
-{
-    picture::View view;
-    view.centre = seen.Centre();
-    view.scale = seen.Zoom();
-    view.cut = box;
-    view.widestLine = width.Widest() / seen.Zoom();
-    return view;
-}
-
-void PaintShape(const picture::Shape& shape, const LineWidth& width)
-{
-    SetColour(shape.colour);
-    if (shape.fill.size() >= 3)
-    {
-        glBegin(GL_TRIANGLE_FAN);
-        for (const geometry::Point& p : shape.fill)
-            Vertex(p);
-        glEnd();
-    }
-    width.Set(shape.width);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINES);
-    for (const picture::Segment& edge : shape.outline)
-    {
-        Vertex(edge.from);
-        Vertex(edge.to);
-    }
-    glEnd();
-}
-
-void Paint(const picture::Picture& shown, const LineWidth& width)
-{
-    const drawing::Rgb& background = shown.background;
-    glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    for (const picture::Shape& shape : shown.shapes)
-        PaintShape(shape, width);
-}
-
-// Black lines through the points, back to the first when `closed`. Each is
-// cut to the box on its own, so the box's sides are never drawn.
-void Outline(const geometry::Polygon& points, bool closed, const geometry::Box& box)
-{
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINES);
-    const std::size_t count = closed ? points.size() : points.size() - 1;
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        geometry::Point a = points[i];
-        geometry::Point b = points[(i + 1) % points.size()];
-        if (!geometry::ClipSegment(a, b, box))
-            continue;
-        Vertex(a);
-        Vertex(b);
-    }
-    glEnd();
-}
-
-// The triangle under construction: a segment, then a closed outline; never filled.
-void DrawConstruction(const Triangle& triangle, int fixedCorners, int thickness, const LineWidth& width,
-                      const geometry::Box& box, const canvasview::View& view)
-{
-    if (fixedCorners == 0)
-        return;
-    width.SetThickness(thickness, view.Zoom());
-    Outline(Corners(triangle, fixedCorners + 1, view), fixedCorners == 2, box);
-}
-
-// The keyboard's cross over a pixel: white on a black border, so that it
-// shows on any background and over any triangle.
-void DrawCross(const wxPoint& pixel, const wxSize& size, const LineWidth& width)
-{
-    // The lines go through the pixel's centre.
-    const double x = pixel.x + 0.5 - size.x * 0.5;
-    const double y = size.y * 0.5 - pixel.y - 0.5;
-    constexpr double arm = 6.0;
-    const auto lines = [&](int thickness, float grey, double reach) {
-        width.SetThickness(thickness);
-        glColor3f(grey, grey, grey);
-        glBegin(GL_LINES);
-        Vertex({x - reach, y});
-        Vertex({x + reach + 1.0, y});
-        Vertex({x, y - reach - 1.0});
-        Vertex({x, y + reach});
-        glEnd();
-    };
-    lines(3, 0.0f, arm + 1.0);
-    lines(1, 1.0f, arm);
-}
-
-// Whether any of a triangle's fill or outline shows within the half sides
-// of the canvas, its corners where the painter draws them and its outline
-// `half` pixels wide on each side of its edges.
-bool InSight(const geometry::Polygon& corners, double half, const wxSize& size)
-{
-    const geometry::Box seen{-size.x * 0.5 - half, -size.y * 0.5 - half, size.x * 0.5 + half,
-                             size.y * 0.5 + half};
-    for (std::size_t i = 0; i < corners.size(); ++i)
-    {
-        geometry::Point a = corners[i];
-        geometry::Point b = corners[(i + 1) % corners.size()];
-        if (geometry::ClipSegment(a, b, seen))
-            return true;
-    }
-    // No edge crosses: the canvas may still lie wholly inside the fill.
-    return geometry::ClipPolygon(corners, seen).size() >= 3;
-}
-
-// A small arrow at the edge of the canvas, pointing from `at` towards
-// `towards` (painter coordinates): white on a black border, as the cross.
-void DrawMark(const geometry::Point& at, const geometry::Point& towards, const LineWidth& width)
-{
-    const double dx = towards.x - at.x;
-    const double dy = towards.y - at.y;
-    const double length = std::hypot(dx, dy);
-    const geometry::Point along = length > 0.0 ? geometry::Point{dx / length, dy / length} : geometry::Point{1.0, 0.0};
-    const geometry::Point across{-along.y, along.x};
-    const geometry::Polygon arrow = {{at.x + along.x * 6.0, at.y + along.y * 6.0},
-                                     {at.x - along.x * 5.0 + across.x * 6.0, at.y - along.y * 5.0 + across.y * 6.0},
-                                     {at.x - along.x * 5.0 - across.x * 6.0, at.y - along.y * 5.0 - across.y * 6.0}};
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glBegin(GL_TRIANGLES);
-    for (const geometry::Point& p : arrow)
-        Vertex(p);
-    glEnd();
-    width.Set(2.0);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINE_LOOP);
-    for (const geometry::Point& p : arrow)
-        Vertex(p);
-    glEnd();
-}
-
-// A mark at the edge of the canvas for each triangle of which nothing shows,
-// on the side where it lies: the drawing is never out of sight without a
-// sign. The marks are the canvas's own, not part of the drawing's picture.
-void DrawMarks(const drawing::Drawing& drawing, const canvasview::View& view, const wxSize& size,
-               const LineWidth& width)
-{
-    constexpr double inset = 10.0;
-    const double halfX = std::max(0.0, size.x * 0.5 - inset);
-    const double halfY = std::max(0.0, size.y * 0.5 - inset);
-    for (const drawing::TriangleData& triangle : drawing.triangles)
-    {
-        geometry::Polygon corners;
-        geometry::Point middle;
-        for (const drawing::Point& p : triangle.corners)
-        {
-            corners.push_back(view.ToPainter({double(p.x), double(p.y)}));
-            middle = {middle.x + corners.back().x / 3.0, middle.y + corners.back().y / 3.0};
-        }
-        const double outline = picture::OutlineWidth(triangle.thickness, width.Widest() / view.Zoom()) * view.Zoom();
-        if (InSight(corners, outline * 0.5 + 1.0, size))
-            continue;
-        DrawMark({std::clamp(middle.x, -halfX, halfX), std::clamp(middle.y, -halfY, halfY)}, middle, width);
-    }
-}
-} // namespace
-
 void OpenGLCanvas::Draw()
 {
     const CMainFrame& frame = *Frame();
-    const wxSize size = GetClientSize();
-    const double scale = GetContentScaleFactor();
-    const wxSize device = GetDeviceSize();
-    const LineWidth width(scale);
-    const int overscan = Overscan(width, device, scale);
-    SetView(size, device, scale, overscan);
-
-    const geometry::Box box = ClipBox(size, overscan);
     // Names are left out: unused here, and costly to copy on every pointer
     // move.
     frame.FillDrawing(scene, false);
-    picture::Compose(scene, PictureView(box, width, view), shown);
-    Paint(shown, width);
-    DrawMarks(scene, view, size, width);
-
+    CanvasOverlays overlays;
+    edit.Show(scene, overlays);
     const int fixedCorners = frame.GetCurPoint();
     if (frame.IsDrawing() && fixedCorners > 0)
     {
         // A full table has no slot for one more: the frame gives no record.
         if (const Triangle* underway = frame.GetTriangle(frame.GetNumTri()))
-            DrawConstruction(*underway, fixedCorners, frame.GetCurTrait(), width, box, view);
+        {
+            for (int corner = 1; corner <= fixedCorners + 1; ++corner)
+                overlays.construction.push_back({underway->GetPoint(corner).x, underway->GetPoint(corner).y});
+            overlays.constructionThickness = frame.GetCurTrait();
+        }
     }
+    overlays.crossShown = cross_shown;
     if (cross_shown)
-        DrawCross(ToPixel(GetCross()), size, width);
+        overlays.crossPixel = ToPixel(GetCross());
+    painter.Paint(scene, overlays, view, GetClientSize(), GetDeviceSize(), GetContentScaleFactor());
+    ShowZoomLimits();
+}
+
+void OpenGLCanvas::ShowZoomLimits()
+{
+    const canvasview::Whole size = Size();
+    Frame()->ShowZoomLimits(view.CanStepIn(), view.CanStepOut(canvasview::LeastZoom(editing::Extent(scene), size)));
 }
 
 // --- Mouse input ---------------------------------------------------------------
@@ -457,16 +194,14 @@ void OpenGLCanvas::OnCaptureLost(wxMouseCaptureLostEvent&)
     Frame()->Actualiser();
 }
 
-void OpenGLCanvas::OnFrameCommand(wxCommandEvent& event)
+void OpenGLCanvas::PutDownMove()
 {
-    event.Skip();
     edit.PutDown();
 }
 
 void OpenGLCanvas::OnRightDown(wxMouseEvent& event)
 {
     CMainFrame& frame = *Frame();
-    edit.PutDown();
     frame.PopupMenu(event);
     frame.Actualiser();
 }
@@ -475,7 +210,9 @@ void OpenGLCanvas::OnRightDown(wxMouseEvent& event)
 
 void OpenGLCanvas::MoveCross(int dx, int dy)
 {
-    cross = OnCanvas(GetCross() + wxPoint(dx, dy));
+    const wxPoint from = GetCross();
+    const drawing::Point to = editing::Offset({from.x, from.y}, dx, dy);
+    cross = OnCanvas(wxPoint(to.x, to.y));
     cross_shown = true;
     const CMainFrame& frame = *Frame();
     if (frame.IsDrawing() && frame.GetCurPoint() > 0)
@@ -552,7 +289,6 @@ void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
     const wxPoint where = event.GetPosition();
     const wxPoint pixel = where == wxDefaultPosition ? ToPixel(GetCross()) : ScreenToClient(where);
     CMainFrame& frame = *Frame();
-    edit.PutDown();
     frame.PopupMenuAt(pixel);
     frame.Actualiser();
 }
@@ -562,23 +298,7 @@ void OpenGLCanvas::OnContextMenu(wxContextMenuEvent& event)
 geometry::Box OpenGLCanvas::DrawingExtent()
 {
     Frame()->FillDrawing(scene, false);
-    // Room for outlines up to the widest that a GL is likely to draw; wider
-    // ones are drawn at its widest.
-    constexpr double kWidestRoom = 255.0;
-    geometry::Box extent{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const drawing::TriangleData& triangle : scene.triangles)
-    {
-        // Outlines reach half their width past the edges.
-        const double half = picture::OutlineWidth(triangle.thickness, kWidestRoom) * 0.5;
-        for (const drawing::Point& p : triangle.corners)
-        {
-            extent.minX = std::min(extent.minX, p.x - half);
-            extent.minY = std::min(extent.minY, p.y - half);
-            extent.maxX = std::max(extent.maxX, p.x + half);
-            extent.maxY = std::max(extent.maxY, p.y + half);
-        }
-    }
-    return extent;
+    return editing::Extent(scene);
 }
 
 void OpenGLCanvas::FitView()

@@ -2,11 +2,11 @@
 
 #include <wx/glcanvas.h>
 
-#include "drawingfile/drawingfile.h"
+#include "drawing/drawing.h"
 #include "openglcanvas/canvascontext.h"
 #include "openglcanvas/dragedit.h"
-#include "openglcanvas/view.h"
-#include "picture/picture.h"
+#include "openglcanvas/glpainter.h"
+#include "editing/view.h"
 
 class CMainFrame;
 
@@ -42,6 +42,10 @@ public:
     void ZoomOut();
     const canvasview::View& GetView() const { return view; }
 
+    // A move under way becomes one change of the drawing (see
+    // TriangleEdit::PutDown); nothing when none is.
+    void PutDownMove();
+
     // The client area in device pixels.
     wxSize GetDeviceSize() const;
 
@@ -55,8 +59,6 @@ public:
     void OnRightDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    // Any command of the main window: a move under way is put down first.
-    void OnFrameCommand(wxCommandEvent& event);
     // Ctrl with the wheel zooms around the pointer; the wheel scrolls up and
     // down, Shift with it (or a sideways wheel) left and right.
     void OnMouseWheel(wxMouseEvent& event);
@@ -65,6 +67,8 @@ private:
     CMainFrame* Frame() const;
     bool MakeCurrent();
     void Draw();
+    // Tells the main window whether a zoom step in or out would do anything.
+    void ShowZoomLimits();
     // A corner at the scene point, as a left-button release there.
     void PlaceCorner(const wxPoint& scene);
     // The free corner follows the point, as it follows the pointer.
@@ -87,10 +91,10 @@ private:
     // mouse user never sees it.
     wxPoint cross{0, 0};
     bool cross_shown = false;
-    // The scene and its picture at the last repaint, kept so that the next
-    // one reuses their storage.
+    // The scene at the last repaint, kept so that the next one reuses its
+    // storage.
     drawing::Drawing scene;
-    picture::Picture shown;
+    GLPainter painter;
     TriangleEdit edit{*this};
 
     wxDECLARE_EVENT_TABLE();

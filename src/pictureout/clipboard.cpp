@@ -6,7 +6,7 @@
 #include <wx/dataobj.h>
 
 #include "export/imagefile.h"
-#include "export/pictureview.h"
+#include "export/render.h"
 #include "mainframe/mainframe.h"
 #include "pictureout/pictureout.h"
 
@@ -24,7 +24,7 @@ wxCustomDataObject* Offered(const char* mimeType, const std::string& bytes)
 bool PictureOut::Copy()
 {
     const drawing::Drawing drawing = frame.GetDrawing();
-    const exportimage::View view = exportimage::DefaultView(drawing);
+    const exportimage::View view = exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight);
     std::string png;
     std::string svg;
     if (exportimage::EncodePicture(exportimage::Format::Png, drawing, view, png) != 0 ||

@@ -13,7 +13,7 @@
 #include <cairo.h>
 
 #include "export/imagefile.h"
-#include "export/pictureview.h"
+#include "export/render.h"
 #include "filemessages/filemessages.h"
 #include "mainframe/mainframe.h"
 #include "platform/french.h"
@@ -145,7 +145,7 @@ void PictureOut::Export()
     const drawing::Drawing drawing = frame.GetDrawing();
     std::string bytes;
     if (const int status = exportimage::EncodePicture(kTypes[type].format, drawing,
-                                                      exportimage::DefaultView(drawing), bytes);
+                                                      exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight), bytes);
         status != 0)
     {
         frame.ShowFileError(wxString::FromUTF8(PictureNotMade(path.utf8_string(), status)));

@@ -13,7 +13,6 @@
 
 #include <cairo.h>
 
-#include "export/pictureview.h"
 #include "export/render.h"
 #include "mainframe/mainframe.h"
 #include "pictureout/pictureout.h"
@@ -27,7 +26,7 @@ class DrawingPrintout : public wxPrintout
 {
 public:
     DrawingPrintout(const drawing::Drawing& drawing, wxGtkPrinter& printer)
-        : wxPrintout("Kavoru"), drawing(drawing), view(exportimage::DefaultView(drawing)), printer(printer)
+        : wxPrintout("Kavoru"), drawing(drawing), view(exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight)), printer(printer)
     {
     }
 

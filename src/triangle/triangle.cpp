@@ -1,6 +1,6 @@
 #include "triangle.h"
 
-#include <cstdint>
+#include "editing/hit.h"
 
 int Triangle::nb_tri = 0;
 
@@ -60,30 +60,8 @@ void Triangle::SetColor(const wxColour* colour)
     SetColor(colour->Red(), colour->Green(), colour->Blue());
 }
 
-namespace
-{
-// Coordinates from a hand-edited drawing can reach the whole 32-bit range:
-// the differences then need 33 bits and their products 66, more than even
-// 64-bit arithmetic holds, so the products are formed in 128 bits.
-using Wide = __int128;
-
-Wide EdgeSide(const wxPoint& a, const wxPoint& b, int px, int py)
-{
-    const Wide dx = std::int64_t{b.x} - a.x;
-    const Wide dy = std::int64_t{b.y} - a.y;
-    return dx * (std::int64_t{py} - a.y) - (std::int64_t{px} - a.x) * dy;
-}
-
-bool SameStrictSign(Wide a, Wide b)
-{
-    return (a > 0 && b > 0) || (a < 0 && b < 0);
-}
-} // namespace
-
 bool Triangle::IsPointInTriangle(int x, int y) const
 {
-    const Wide d1 = EdgeSide(corners[0], corners[1], x, y);
-    const Wide d2 = EdgeSide(corners[1], corners[2], x, y);
-    const Wide d3 = EdgeSide(corners[2], corners[0], x, y);
-    return SameStrictSign(d1, d2) && SameStrictSign(d2, d3);
+    const editing::Corners c{{{corners[0].x, corners[0].y}, {corners[1].x, corners[1].y}, {corners[2].x, corners[2].y}}};
+    return editing::Inside(c, {x, y});
 }

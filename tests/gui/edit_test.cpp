@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
+#include "platform/pointershape.h"
 #include "scenesetup.h"
 #include "scratchfolder.h"
 #include "xkeys.h"
@@ -183,7 +185,10 @@ TEST_F(EditTest, EscapeOrALostCaptureMidDragPutsTheTriangleBack)
         EXPECT_TRUE(Canvas().HasCapture());
         PointerAt({10, -40});
         PointerAt({30, -30});
-        ASSERT_EQ(frame->GetDrawing(), With(1, {{{-20, -90}, {80, -90}, {30, 10}}})) << "it follows";
+        // It follows on screen; the drawing itself waits for the release.
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, 30, -20), kGreen)) << "shown where the pointer took it";
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, -40, -105), frame->GetBgColor())) << "gone from where it was";
+        ASSERT_EQ(frame->GetDrawing(), before) << "a move under way is no change yet";
         if (escape)
         {
             Keys({{WXK_ESCAPE}});
@@ -247,21 +252,27 @@ TEST_F(EditTest, DragsStayOnTheCanvasAndLeaveDrawingModeAlone)
 // drawing mode.
 TEST_F(EditTest, ThePointerShowsWhatAPressWouldTake)
 {
-    const auto type = [&] {
-        const wxCursor cursor = Canvas().GetCursor();
-        return cursor.IsOk() ? gdk_cursor_get_cursor_type(cursor.GetCursor()) : GDK_CURSOR_IS_PIXMAP;
-    };
+    GdkWindow* const window = Canvas().GTKGetDrawingWindow();
+    ASSERT_NE(window, nullptr);
+    GdkDisplay* const display = gdk_window_get_display(window);
+    const auto shown = [&] { return gdk_window_get_cursor(window); };
     PointerAt({42, -108});
-    EXPECT_EQ(type(), GDK_CROSSHAIR);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown(), ThemeCursor(Canvas(), PointerShape::Corner));
     PointerAt({-10, -50});
-    EXPECT_TRUE(Canvas().GetCursor().IsOk()) << "a cursor of its own";
-    EXPECT_NE(type(), GDK_CROSSHAIR);
+    ASSERT_NE(shown(), nullptr) << "a cursor of its own";
+    EXPECT_EQ(shown(), ThemeCursor(Canvas(), PointerShape::Move));
+    // The theme's four arrows, by GTK's name, not an X11 glyph such as
+    // "sizing" that the theme does not draw.
+    const bool named = gdk_cursor_new_from_name(display, "move") || gdk_cursor_new_from_name(display, "all-scroll");
+    ASSERT_TRUE(named) << "the cursor theme has no four-arrow cursor";
+    EXPECT_EQ(gdk_cursor_get_cursor_type(shown()), GDK_CURSOR_IS_PIXMAP) << "a cursor of the theme, by name";
     PointerAt({150, 100});
-    EXPECT_FALSE(Canvas().GetCursor().IsOk());
+    EXPECT_EQ(shown(), nullptr);
     PointerAt({-10, -50});
     StartDrawing(*frame);
     PointerAt({-11, -50});
-    EXPECT_FALSE(Canvas().GetCursor().IsOk());
+    EXPECT_EQ(shown(), nullptr);
 }
 
 // The keyboard's way: S picks the triangles in drawing order, C their
@@ -370,4 +381,95 @@ TEST_F(EditTest, TheSavedFileAndItsPictureHoldTheNewCorners)
     EXPECT_TRUE(ColourNear(at(90, 40), kGreen)) << "where the green one went";
     EXPECT_TRUE(ColourNear(at(-10, -60), frame->GetBgColor())) << "where it was";
     EXPECT_TRUE(ColourNear(at(-150, -100), kRed)) << "the red one covers its corner's old place";
+}
+
+// A move under way is a preview: the drawing changes once, when it is put
+// down. The kept copy, written a moment after the first move is put down
+// while a second is under way, holds the first alone; Escape takes the
+// second back, and closing keeps what the person sees.
+TEST_F(EditTest, AMoveUnderWayIsNoPartOfTheDrawingUntilItIsPutDown)
+{
+    namespace fs = std::filesystem;
+    const ScratchFolder scratch("kavoru-edit-kept");
+    const fs::path folder = scratch / "kavoru";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0700));
+    frame->KeepDrawings(folder.string());
+    const auto kept = [&] {
+        drawing::Drawing copy;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored))
+        {
+            if (entry.path().extension() == ".tri" && drawingfile::Load(entry.path().string(), copy))
+                return copy;
+        }
+        return drawing::Drawing{};
+    };
+
+    Keys({{'s'}, {WXK_RIGHT}, {'s'}, {WXK_RIGHT, wxMOD_SHIFT}});
+    const drawing::Drawing first = With(0, {{{-149, -100}, {-49, -100}, {-99, 0}}});
+    EXPECT_EQ(frame->GetDrawing(), first) << "the second move is under way";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 38, -100), kGreen)) << "and shown";
+    ASSERT_TRUE(WaitFor([&] { return !kept().triangles.empty(); })) << "no copy was kept";
+    EXPECT_EQ(kept(), first);
+
+    Keys({{WXK_ESCAPE}});
+    frame->KeepPendingNow();
+    EXPECT_EQ(frame->GetDrawing(), first);
+    EXPECT_EQ(kept(), first) << "the copy brought back at the next start";
+}
+
+// Fitted to a triangle 2.4e9 units wide, the view spans more than 2^31
+// units: a press 3 pixels below the apex still takes the apex alone.
+TEST_F(EditTest, ACornerIsTakenInAViewWiderThanTheRange)
+{
+    frame->SetDrawing(drawing::Drawing{});
+    AppendTriangle(*frame, {-1200000000, -1000000000}, {1200000000, -1000000000}, {0, 1000000000}, kRed, "large");
+    frame->MiseAJour();
+    frame->DrawingChanged();
+    Keys({{'0', wxMOD_CONTROL}});
+    const wxPoint apex = Canvas().ToPixel({0, 1000000000});
+    ASSERT_TRUE(PointerTo(Canvas(), apex + wxPoint(0, 3)));
+    Button(true);
+    ASSERT_TRUE(PointerTo(Canvas(), apex + wxPoint(0, 20)));
+    ASSERT_TRUE(PointerTo(Canvas(), apex + wxPoint(0, 40)));
+    Button(false);
+    const Triangle& t = *frame->GetTriangle(0);
+    EXPECT_EQ(t.GetPoint(1), wxPoint(-1200000000, -1000000000)) << "corner 1 stays";
+    EXPECT_EQ(t.GetPoint(2), wxPoint(1200000000, -1000000000)) << "corner 2 stays";
+    EXPECT_LT(t.GetPoint(3).y, 1000000000) << "the apex moved down";
+}
+
+// The keyboard's cross stops at the end of the range: with the view fitted
+// to a triangle that ends there, twelve Shift-Right leave it at the
+// canvas's right edge, where Space places a corner.
+TEST_F(EditTest, TheCrossStopsAtTheEndOfTheRange)
+{
+    frame->SetDrawing(drawing::Drawing{});
+    AppendTriangle(*frame, {INT_MAX - 60, 0}, {INT_MAX, 0}, {INT_MAX - 30, 40}, kRed, "bord");
+    frame->MiseAJour();
+    frame->DrawingChanged();
+    Keys({{'0', wxMOD_CONTROL}, {'d', wxMOD_CONTROL}, {WXK_RIGHT, wxMOD_SHIFT, 12}, {WXK_SPACE}});
+    ASSERT_EQ(frame->GetCurPoint(), 1);
+    const wxSize size = Canvas().GetClientSize();
+    EXPECT_EQ(frame->GetTriangle(1)->GetPoint(1).x, Canvas().ToScene({size.x - 1, 0}).x);
+    EXPECT_EQ(frame->GetTriangle(1)->GetPoint(1).x, INT_MAX);
+}
+
+// The picked triangle shows as picked, in the cross's white on black; Delete
+// deletes it, as its menu's "Supprimer" does, in one step.
+TEST_F(EditTest, ThePickedTriangleShowsAndDeleteDeletesIt)
+{
+    const auto white = [&](int x, int y) { return ColourNear(SceneColour(*frame, x, y), wxColour(255, 255, 255)); };
+    EXPECT_FALSE(white(-100, -100)) << "the red triangle's bottom edge, before";
+    Keys({{'s'}});
+    EXPECT_TRUE(white(-100, -100)) << "its outline, picked";
+    Keys({{WXK_RIGHT}, {WXK_DELETE}});
+    ASSERT_EQ(frame->GetNumTri(), 1);
+    EXPECT_EQ(frame->GetTriangle(0)->GetNom(), "vert");
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, -120, -80), frame->GetBgColor())) << "gone from the screen";
+    Keys({{WXK_DELETE}});
+    EXPECT_EQ(frame->GetNumTri(), 1) << "nothing picked: Delete deletes nothing";
+    Keys({{'z', wxMOD_CONTROL}});
+    EXPECT_EQ(frame->GetDrawing(), before) << "one step, with the move not made";
 }

@@ -251,17 +251,24 @@ TEST_F(ViewTest, TheKeyboardCrossPlacesCornersAtAnyView)
 // pixels past that range stop at its ends rather than wrap round.
 TEST_F(ViewTest, TheZoomStopsAtItsLimits)
 {
+    wxMenuBar& menus = *frame->GetMenuBar();
     CtrlKeys(std::vector<int>(16, '='));
     EXPECT_DOUBLE_EQ(Canvas().GetView().Zoom(), canvasview::kMostZoom);
+    EXPECT_FALSE(menus.IsEnabled(ID_ZOOM_IN)) << "at the limit, the item says so";
+    EXPECT_TRUE(menus.IsEnabled(ID_ZOOM_OUT));
     CtrlKeys({'1'});
+    EXPECT_TRUE(menus.IsEnabled(ID_ZOOM_IN));
     CtrlKeys(std::vector<int>(16, '-'));
     EXPECT_DOUBLE_EQ(Canvas().GetView().Zoom(), canvasview::kLeastZoom);
+    EXPECT_FALSE(menus.IsEnabled(ID_ZOOM_OUT));
+    EXPECT_TRUE(menus.IsEnabled(ID_ZOOM_IN));
 
     AppendTriangle(*frame, {-2147483647, -2147483647}, {2147483647, -2147483647}, {0, 2147483647}, kRed, "immense");
     frame->Actualiser();
     CtrlKeys({'0'});
     const double fitted = Canvas().GetView().Zoom();
     EXPECT_LT(fitted, canvasview::kLeastZoom);
+    EXPECT_FALSE(menus.IsEnabled(ID_ZOOM_OUT)) << "fitting went as far as zooming out goes";
     EXPECT_TRUE(ColourNear(CanvasPixel(*frame, Size().x / 2, Size().y / 2), kRed)) << "the drawing is in sight";
     CtrlKeys({'-'});
     EXPECT_DOUBLE_EQ(Canvas().GetView().Zoom(), fitted) << "no farther than fitting takes";

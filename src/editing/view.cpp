@@ -1,8 +1,10 @@
-#include "openglcanvas/view.h"
+#include "editing/view.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#include "editing/extent.h"
 
 namespace canvasview
 {
@@ -18,21 +20,10 @@ int Nearest(double value)
     return static_cast<int>(std::clamp(std::floor(value + 0.5), kLowest, kHighest));
 }
 
-// The margin left around a fitted drawing, in pixels.
-double FitMargin(const Whole& size)
-{
-    return std::max(8.0, std::min(size.x, size.y) / 16.0);
-}
-
 // The zoom that shows the extent whole with its margin.
 double FitZoom(const geometry::Box& extent, const Whole& size)
 {
-    const double margin = FitMargin(size);
-    const double roomX = std::max(1.0, size.x - 2.0 * margin);
-    const double roomY = std::max(1.0, size.y - 2.0 * margin);
-    const double spanX = std::max(1.0, extent.maxX - extent.minX);
-    const double spanY = std::max(1.0, extent.maxY - extent.minY);
-    return std::min(roomX / spanX, roomY / spanY);
+    return editing::FrameScale(extent, size.x, size.y);
 }
 
 // Zoom steps are the powers of the square root of 2; a zoom between two
@@ -110,6 +101,16 @@ void View::StepOut(double least)
     SetZoom(std::max(StepFrom(zoom, -1), std::min(least, kLeastZoom)), least);
 }
 
+bool View::CanStepIn() const
+{
+    return zoom < kMostZoom;
+}
+
+bool View::CanStepOut(double least) const
+{
+    return zoom > std::min(least, kLeastZoom);
+}
+
 void View::Scroll(double right, double up)
 {
     centre.x += right / zoom;
@@ -119,7 +120,7 @@ void View::Scroll(double right, double up)
 
 void View::Fit(const geometry::Box& extent, const Whole& size)
 {
-    if (extent.maxX < extent.minX)
+    if (editing::IsEmpty(extent))
     {
         Reset();
         return;
@@ -131,7 +132,7 @@ void View::Fit(const geometry::Box& extent, const Whole& size)
 
 double LeastZoom(const geometry::Box& extent, const Whole& size)
 {
-    if (extent.maxX < extent.minX)
+    if (editing::IsEmpty(extent))
         return kLeastZoom;
     return std::min(kLeastZoom, FitZoom(extent, size));
 }

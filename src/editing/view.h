@@ -51,6 +51,9 @@ public:
     // power of it), around the canvas's centre.
     void StepIn();
     void StepOut(double least);
+    // Whether a step in, or out towards `least`, would change the zoom.
+    bool CanStepIn() const;
+    bool CanStepOut(double least) const;
     // Moves the view by a number of pixels, right and up.
     void Scroll(double right, double up);
     // The extent in sight, centred, with a margin; the opening view when it
