@@ -24,7 +24,7 @@ wxCustomDataObject* Offered(const char* mimeType, const std::string& bytes)
 bool PictureOut::Copy()
 {
     const drawing::Drawing drawing = frame.GetDrawing();
-    const exportimage::View view = exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight);
+    const exportimage::View view = PictureView(drawing);
     std::string png;
     std::string svg;
     if (exportimage::EncodePicture(exportimage::Format::Png, drawing, view, png) != 0 ||

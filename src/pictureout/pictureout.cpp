@@ -73,6 +73,11 @@ std::string FileSystemPath(const wxString& path)
 }
 } // namespace
 
+exportimage::View PictureView(const drawing::Drawing& drawing)
+{
+    return exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight);
+}
+
 PictureOut::~PictureOut()
 {
     // A copy outlives the program where the desktop's clipboard manager takes it.
@@ -144,8 +149,7 @@ void PictureOut::Export()
         return;
     const drawing::Drawing drawing = frame.GetDrawing();
     std::string bytes;
-    if (const int status = exportimage::EncodePicture(kTypes[type].format, drawing,
-                                                      exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight), bytes);
+    if (const int status = exportimage::EncodePicture(kTypes[type].format, drawing, PictureView(drawing), bytes);
         status != 0)
     {
         frame.ShowFileError(wxString::FromUTF8(PictureNotMade(path.utf8_string(), status)));

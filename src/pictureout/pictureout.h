@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include "drawing/drawing.h"
+#include "export/render.h"
 
 class CMainFrame;
 class wxFileDialog;
@@ -12,6 +13,10 @@ class wxFileDialog;
 // Cairo painter, the same encoders): exported to a PNG, SVG or PDF file
 // through the same careful writer, printed through GTK's print dialog, or
 // copied to the clipboard.
+// The view of every picture that leaves the window: kavoru-export's with no
+// size and no framing, the canvas's opening view grown to hold the drawing.
+exportimage::View PictureView(const drawing::Drawing& drawing);
+
 class PictureOut
 {
 public:

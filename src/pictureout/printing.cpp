@@ -26,7 +26,7 @@ class DrawingPrintout : public wxPrintout
 {
 public:
     DrawingPrintout(const drawing::Drawing& drawing, wxGtkPrinter& printer)
-        : wxPrintout("Kavoru"), drawing(drawing), view(exportimage::GrownView(drawing, exportimage::kCanvasWidth, exportimage::kCanvasHeight)), printer(printer)
+        : wxPrintout("Kavoru"), drawing(drawing), view(PictureView(drawing)), printer(printer)
     {
     }
 
