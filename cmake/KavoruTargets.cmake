@@ -91,7 +91,8 @@ function(kavoru_add_toolkit_targets suffix)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${KAVORU_SOURCE_DIR}/src/platform/*.cpp ${KAVORU_SOURCE_DIR}/src/triangle/*.cpp
        ${KAVORU_SOURCE_DIR}/src/dialogs/*.cpp ${KAVORU_SOURCE_DIR}/src/openglcanvas/*.cpp
-       ${KAVORU_SOURCE_DIR}/src/mainframe/*.cpp ${KAVORU_SOURCE_DIR}/src/startup/*.cpp)
+       ${KAVORU_SOURCE_DIR}/src/mainframe/*.cpp ${KAVORU_SOURCE_DIR}/src/pictureout/*.cpp
+       ${KAVORU_SOURCE_DIR}/src/startup/*.cpp)
   file(GLOB entry CONFIGURE_DEPENDS ${KAVORU_SOURCE_DIR}/src/main/*.cpp)
 
   set(core kavoru_core${suffix})
@@ -99,7 +100,7 @@ function(kavoru_add_toolkit_targets suffix)
   target_include_directories(${core} PUBLIC ${KAVORU_SOURCE_DIR}/src)
   target_link_libraries(${core} PUBLIC kavoru_drawingfile${suffix} kavoru_filemessages${suffix}
                         kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix}
-                        kavoru_editing${suffix} kavoru_toolkit)
+                        kavoru_editing${suffix} kavoru_export${suffix} kavoru_toolkit)
   target_compile_definitions(${core} PRIVATE KAVORU_DATA_FROM_BIN="${KAVORU_DATA_FROM_BIN}")
   target_precompile_headers(${core} PRIVATE ${KAVORU_TOOLKIT_PCH})
 

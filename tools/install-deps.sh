@@ -21,14 +21,15 @@ program=(
 # an X server and X input, the accessibility bus and a D-Bus session with
 # Python's AT-SPI client, the desktop's validators and cache
 # builders, the Debian package tools and lintian, the renderers that read
-# pictures back, the locales tools, and valgrind, which counts the
-# start-up's instructions (tools/count-startup.sh). Ninja and the mold linker
-# make the test build a few minutes shorter (tools/build.sh).
+# pictures back, the clipboard reader (xclip), the locales tools, and
+# valgrind, which counts the start-up's instructions
+# (tools/count-startup.sh). Ninja and the mold linker make the test build a
+# few minutes shorter (tools/build.sh).
 tests=(
   ninja-build mold
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool libx11-dev libxtst-dev
+  xvfb xauth xdotool xclip libx11-dev libxtst-dev
   at-spi2-core dbus python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream shared-mime-info gtk-update-icon-cache libglib2.0-bin
   man-db file dpkg-dev fakeroot lintian

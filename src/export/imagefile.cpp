@@ -1,9 +1,10 @@
 #include "export/imagefile.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
-
+#include <vector>
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -72,6 +73,35 @@ Surface MakeVectorSurface(Format format, std::string& bytes, const View& view)
     return Surface(cairo_pdf_surface_create_for_stream(AppendTo, &bytes, view.width, view.height));
 }
 
+// Cairo names an SVG's surfaces after a count shared by every surface that
+// the process has made, so the same picture would differ from one program
+// to another. They are numbered anew from 1, in their order in the file.
+void NumberSurfacesFromOne(std::string& svg)
+{
+    static const std::string kName = "surface";
+    std::vector<std::string> seen;
+    std::string numbered;
+    numbered.reserve(svg.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = svg.find(kName, from)) != std::string::npos;)
+    {
+        const std::size_t digits = at + kName.size();
+        const std::size_t end = svg.find_first_not_of("0123456789", digits);
+        numbered.append(svg, from, digits - from);
+        from = digits;
+        if (end == digits || end == std::string::npos)
+            continue;
+        const std::string number = svg.substr(digits, end - digits);
+        const auto known = std::find(seen.begin(), seen.end(), number);
+        numbered += std::to_string(known - seen.begin() + 1);
+        if (known == seen.end())
+            seen.push_back(number);
+        from = end;
+    }
+    numbered.append(svg, from, std::string::npos);
+    svg.swap(numbered);
+}
+
 } // namespace
 
 int EncodePicture(Format format, const drawing::Drawing& drawing, const View& view, std::string& bytes)
@@ -88,7 +118,11 @@ int EncodePicture(Format format, const drawing::Drawing& drawing, const View& vi
     if (const cairo_status_t status = Draw(surface.get(), drawing, view, false); status != CAIRO_STATUS_SUCCESS)
         return status;
     cairo_surface_finish(surface.get());
-    return cairo_surface_status(surface.get());
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        return status;
+    if (format == Format::Svg)
+        NumberSurfacesFromOne(bytes);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 std::string CairoSaid(int status)

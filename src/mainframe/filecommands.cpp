@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -138,10 +140,13 @@ wxString CMainFrame::ReadDrawing(const std::string& path, const wxString& shown)
 {
     const std::string text = shown.utf8_string();
     drawing::Drawing drawing;
-    const safefile::Result loaded = drawingfile::Load(path, drawing);
+    safefile::FileId read;
+    const safefile::Result loaded = drawingfile::Load(path, drawing, &read);
     if (!loaded)
         return wxString::FromUTF8(filemessages::OpenRefusal(text, loaded));
     kept->Leaving();
+    drawing_path = path;
+    drawing_id = read;
     SetDrawing(drawing);
     MiseAJour();
     // A drawing just read is in its file: no copy of it is kept.
@@ -177,28 +182,42 @@ wxString CMainFrame::OpenDrawingAtStart(const std::string& path)
     return refusal;
 }
 
+bool CMainFrame::ConfirmReplace(const wxString& path, const wxString& title)
+{
+    if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+        return true;
+    LoadToolkitFrench();
+    const wxString question = wxString::Format(
+        wxString::FromUTF8("Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer\u00a0?"),
+        wxFileName(path).GetFullName());
+    // "Remplacer" is the default, as in the chooser's own question: Enter
+    // replaces.
+    wxMessageDialog ask(this, question, title, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
+    ask.SetYesNoLabels("Remplacer", "Annuler");
+    return ask.ShowModal() == wxID_YES;
+}
+
 bool CMainFrame::CompleteSavePath(wxString& path)
 {
     const wxString completed = WithDrawingExtension(path);
     if (completed == path)
         return true;
     // The chooser asked about the name as typed, not about this one.
-    if (wxFileName::Exists(completed, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
-    {
-        LoadToolkitFrench();
-        const wxString question = wxString::Format(
-            wxString::FromUTF8("Un fichier nommé « %s » existe déjà. Voulez-vous le remplacer\u00a0?"),
-            wxFileName(completed).GetFullName());
-        // "Remplacer" is the default, as in the chooser's own question:
-        // Enter replaces.
-        wxMessageDialog ask(this, question, "Enregistrer un fichier", wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
-        ask.SetYesNoLabels("Remplacer", "Annuler");
-        if (ask.ShowModal() != wxID_YES)
-            return false;
-    }
+    if (!ConfirmReplace(completed, "Enregistrer un fichier"))
+        return false;
     path = completed;
     save_choice.name = wxFileName(completed).GetFullName();
     return true;
+}
+
+void CMainFrame::NoteDrawingFile(const std::string& path)
+{
+    // The file just written, through the links that led to it.
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0)
+        return;
+    drawing_path = path;
+    drawing_id = safefile::FileId::Of(status);
 }
 
 void CMainFrame::OnSave(wxCommandEvent&)
@@ -213,9 +232,14 @@ void CMainFrame::OnSave(wxCommandEvent&)
     const drawing::Drawing drawing = GetDrawing();
     const safefile::Result saved = drawingfile::Save(FileSystemPath(path), drawing);
     if (!saved)
+    {
         ShowFileError(wxString::FromUTF8(filemessages::SaveRefusal(path.utf8_string(), saved)));
+    }
     else
+    {
         kept->Saved(drawing);
+        NoteDrawingFile(FileSystemPath(path));
+    }
     // The chooser put the name as typed on the desktop's recent files.
     if (saved && path != typed)
         RecordSavedUnder(FileSystemPath(typed), FileSystemPath(path));

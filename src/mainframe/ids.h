@@ -36,4 +36,9 @@ enum CommandId
     ID_ZOOM_ACTUAL = 25,
     ID_ZOOM_IN = 26,
     ID_ZOOM_OUT = 27,
+    // The drawing taken out as a picture: "Exporter une image…" and
+    // "Imprimer…" of the "Fichier" menu, and Ctrl-Shift-C, which copies it.
+    ID_EXPORT_IMAGE = 30,
+    ID_PRINT = 31,
+    ID_COPY_PICTURE = 32,
 };

@@ -21,6 +21,7 @@
 #include "mainframe/ids.h"
 #include "mainframe/keptdrawing.h"
 #include "openglcanvas/openglcanvas.h"
+#include "pictureout/pictureout.h"
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_NEW, CMainFrame::OnNew)
@@ -47,12 +48,16 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(ID_ZOOM_IN, CMainFrame::OnZoomIn)
     EVT_MENU(ID_ZOOM_OUT, CMainFrame::OnZoomOut)
     EVT_CLOSE(CMainFrame::OnClose)
+    EVT_MENU(ID_EXPORT_IMAGE, CMainFrame::OnExportImage)
+    EVT_MENU(ID_PRINT, CMainFrame::OnPrint)
+    EVT_MENU(ID_COPY_PICTURE, CMainFrame::OnCopyPicture)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE),
       menubar(new wxMenuBar), kept(std::make_unique<KeptDrawing>(*this))
 {
+    picture_out = std::make_unique<PictureOut>(*this);
     // The help book's files are read through wxFileSystem, which would type
     // HELP.hhc and HELP.hhk by loading the desktop's whole MIME database,
     // with an icon for every type: most of the book's loading time. Their
@@ -91,6 +96,8 @@ void CMainFrame::CreateMenus()
     file->AppendSeparator();
     file->Append(ID_OPEN, "Ouvrir\tCtrl-O");
     file->Append(ID_SAVE, "Enregistrer\tCtrl-S");
+    file->Append(ID_EXPORT_IMAGE, wxString::FromUTF8("Exporter une image…\tCtrl-Shift-E"));
+    file->Append(ID_PRINT, wxString::FromUTF8("Imprimer…\tCtrl-P"));
     file->AppendSeparator();
     file->Append(ID_EXIT, "Quitter\tCtrl-W");
 
@@ -126,6 +133,8 @@ void CMainFrame::CreateShortcuts()
         {wxACCEL_CTRL, 'Y', ID_REDO},
         {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
         {wxACCEL_CTRL, 'D', ID_DRAW_KEY},
+        // Ctrl-C is "Couleur": the drawing's copy takes Shift with it.
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_COPY_PICTURE},
         // Zoom avant without Shift, and the keypad's keys, as GNOME's
         // viewers take them.
         {wxACCEL_CTRL, '=', ID_ZOOM_IN},
@@ -280,6 +289,21 @@ void CMainFrame::ShowZoomLimits(bool canZoomIn, bool canZoomOut)
         menubar->Enable(ID_ZOOM_OUT, canZoomOut);
     zoom_in_enabled = canZoomIn;
     zoom_out_enabled = canZoomOut;
+}
+
+void CMainFrame::OnExportImage(wxCommandEvent&)
+{
+    picture_out->Export();
+}
+
+void CMainFrame::OnPrint(wxCommandEvent&)
+{
+    picture_out->Print();
+}
+
+void CMainFrame::OnCopyPicture(wxCommandEvent&)
+{
+    picture_out->Copy();
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&)

@@ -13,6 +13,7 @@
 
 #include "drawing/drawing.h"
 #include "history/drawinghistory.h"
+#include "safefile/safefile.h"
 #include "triangle/triangle.h"
 
 class OpenGLCanvas;
@@ -28,6 +29,7 @@ class EpaisseurDialog;
 class CouleurDialog;
 class TrianglesDialog;
 class TriPropDialog;
+class PictureOut;
 // As many as a drawing file holds.
 constexpr int MAX_TRIANGLES = drawing::kMaxTriangles;
 
@@ -165,6 +167,19 @@ public:
     void ShowZoomLimits(bool canZoomIn, bool canZoomOut);
     // The close box and "Quitter": a move under way is put down first.
     void OnClose(wxCloseEvent& event);
+    // "Exporter une image…", "Imprimer…" and Ctrl-Shift-C: the drawing as a
+    // picture, as kavoru-export draws it.
+    void OnExportImage(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnCopyPicture(wxCommandEvent& event);
+    // The file that the drawing was last read from or saved to, as the file
+    // system names it: a picture never replaces it, and the export's chooser
+    // starts beside it. Empty, and no file, before any.
+    const std::string& GetDrawingPath() const { return drawing_path; }
+    const safefile::FileId* GetDrawingFileId() const { return drawing_path.empty() ? nullptr : &drawing_id; }
+    // Asks, in a box titled `title`, whether to replace the file at `path`,
+    // which the chooser did not ask about. False when the user says no.
+    bool ConfirmReplace(const wxString& path, const wxString& title);
 
     // The drawing kept in the user's state folder, so that it outlives the
     // window, and the notice that tells of it.
@@ -206,6 +221,8 @@ private:
     bool CompleteSavePath(wxString& path);
     // DrawingChanged's work; `historyMove` for an undo or a redo.
     void NoteDrawing(bool historyMove);
+    // The drawing is now in the file at `path`.
+    void NoteDrawingFile(const std::string& path);
 
     OpenGLCanvas* canvas = nullptr;
     std::unique_ptr<wxHtmlHelpController> help;
@@ -248,6 +265,9 @@ private:
     // The zoom items' state, as last set.
     bool zoom_in_enabled = true;
     bool zoom_out_enabled = true;
+    std::string drawing_path;
+    safefile::FileId drawing_id;
+    std::unique_ptr<PictureOut> picture_out;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -21,6 +21,7 @@
 #include "dialoghooks.h"
 #include "gtkwidgets.h"
 #include "guitest.h"
+#include "ordinaryuser.h"
 #include "realinput.h"
 #include "runner.h"
 #include "scenesetup.h"
@@ -54,30 +55,6 @@ protected:
     wxString folder;
     wxString& shownFolder;
     wxString& shownName;
-};
-
-// Acts as an ordinary user for as long as it lives: under root, which ignores
-// permissions, as the user 65534; an ordinary runner already is one. Only the
-// effective ids change, so that root can take its own back.
-class AsOrdinaryUser
-{
-public:
-    AsOrdinaryUser()
-    {
-        if (runner::IsRoot())
-        {
-            EXPECT_TRUE(setegid(runner::kNogroup) == 0 && seteuid(runner::kNobody) == 0);
-        }
-    }
-    ~AsOrdinaryUser()
-    {
-        if (getuid() == 0)
-        {
-            EXPECT_TRUE(seteuid(0) == 0 && setegid(0) == 0);
-        }
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
 };
 
 const char kTwoTriangles[] =

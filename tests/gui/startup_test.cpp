@@ -69,6 +69,8 @@ const MenuEntry kMenuEntries[] = {
     {0, nullptr, 0, wxITEM_SEPARATOR, true, false},
     {0, "Ouvrir\tCtrl-O", ID_OPEN, wxITEM_NORMAL, true, false},
     {0, "Enregistrer\tCtrl-S", ID_SAVE, wxITEM_NORMAL, true, false},
+    {0, "Exporter une image\u2026\tCtrl-Shift-E", ID_EXPORT_IMAGE, wxITEM_NORMAL, true, false},
+    {0, "Imprimer\u2026\tCtrl-P", ID_PRINT, wxITEM_NORMAL, true, false},
     {0, nullptr, 0, wxITEM_SEPARATOR, true, false},
     {0, "Quitter\tCtrl-W", ID_EXIT, wxITEM_NORMAL, true, false},
     {1, "Barre d'outils\tCtrl-B", ID_TOOLBAR, wxITEM_CHECK, true, true},
