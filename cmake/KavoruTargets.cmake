@@ -73,6 +73,25 @@ function(kavoru_add_plain_targets suffix)
                ${program})
 endfunction()
 
+# The units that include Xlib's headers compile alone, outside the unity
+# batches, in every folder that builds them: Xlib's macros (None, Status,
+# Bool) would change the code of the files after them in a batch. Called
+# once every folder is added.
+function(kavoru_xlib_units_alone)
+  file(GLOB_RECURSE units CONFIGURE_DEPENDS ${KAVORU_SOURCE_DIR}/src/*.cpp
+       ${KAVORU_SOURCE_DIR}/tests/*.cpp ${KAVORU_SOURCE_DIR}/bench/*.cpp)
+  set(alone "")
+  foreach(unit ${units})
+    file(STRINGS ${unit} xlib REGEX "^#include <(X11/|gdk/gdkx\\.h)")
+    if(xlib)
+      list(APPEND alone ${unit})
+    endif()
+  endforeach()
+  get_directory_property(folders DIRECTORY ${CMAKE_SOURCE_DIR} SUBDIRECTORIES)
+  set_source_files_properties(${alone} DIRECTORY ${CMAKE_SOURCE_DIR} ${folders}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # The toolkit's headers that most of the units that use it include, parsed
 # once per build into a precompiled header: each of those units otherwise
 # spends seconds on them. Only headers that define no X11 macros (None,
