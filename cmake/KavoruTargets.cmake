@@ -38,6 +38,9 @@ function(kavoru_flags suffix)
   endforeach()
 endfunction()
 
+# The libraries of the layers without the toolkit, by folder: kavoru_FOLDER.
+set(KAVORU_FOLDER_LIBRARIES safefile drawingfile filemessages geometry history drafts picture editing export)
+
 # The layers without the toolkit, and kavoru-export. Needs Cairo's
 # PkgConfig::CAIRO target.
 function(kavoru_add_plain_targets suffix)

@@ -8,4 +8,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --tests
 bash tools/build.sh --tests
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Three tests a core: most of them wait on their X server, on the program's
+# timers or on the programs they start more than they compute, and the
+# longest (the random run, the crash test's parts) start first.
+ctest --output-on-failure --parallel "$(( $(nproc) * 3 ))" --timeout 600
