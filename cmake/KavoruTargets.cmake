@@ -38,6 +38,9 @@ function(kavoru_flags suffix)
   endforeach()
 endfunction()
 
+# The libraries of the layers without the toolkit, by folder: kavoru_FOLDER.
+set(KAVORU_FOLDER_LIBRARIES safefile drawingfile filemessages geometry history drafts picture editing export)
+
 # The layers without the toolkit, and kavoru-export. Needs Cairo's
 # PkgConfig::CAIRO target.
 function(kavoru_add_plain_targets suffix)
@@ -71,6 +74,25 @@ function(kavoru_add_plain_targets suffix)
                kavoru_geometry${suffix} kavoru_history${suffix} kavoru_drafts${suffix} kavoru_picture${suffix}
                kavoru_editing${suffix} ${exportlib}
                ${program})
+endfunction()
+
+# The units that include Xlib's headers compile alone, outside the unity
+# batches, in every folder that builds them: Xlib's macros (None, Status,
+# Bool) would change the code of the files after them in a batch. Called
+# once every folder is added.
+function(kavoru_xlib_units_alone)
+  file(GLOB_RECURSE units CONFIGURE_DEPENDS ${KAVORU_SOURCE_DIR}/src/*.cpp
+       ${KAVORU_SOURCE_DIR}/tests/*.cpp ${KAVORU_SOURCE_DIR}/bench/*.cpp)
+  set(alone "")
+  foreach(unit ${units})
+    file(STRINGS ${unit} xlib REGEX "^#include <(X11/|gdk/gdkx\\.h)")
+    if(xlib)
+      list(APPEND alone ${unit})
+    endif()
+  endforeach()
+  get_directory_property(folders DIRECTORY ${CMAKE_SOURCE_DIR} SUBDIRECTORIES)
+  set_source_files_properties(${alone} DIRECTORY ${CMAKE_SOURCE_DIR} ${folders}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # The toolkit's headers that most of the units that use it include, parsed

@@ -8,4 +8,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --tests
 bash tools/build.sh --tests
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Two tests a core: most of them wait on their X server, on the program's
+# timers or on the programs they start as much as they compute, and the
+# longest (the random run, the crash test's two parts) start first. Three a
+# core made the run slower again: the waits polled longer for the same work.
+ctest --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 600

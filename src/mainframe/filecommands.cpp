@@ -9,6 +9,7 @@
 #include "drawingfile/drawingfile.h"
 #include "filemessages/filemessages.h"
 #include "safefile/leftovers.h"
+#include "platform/filesystempath.h"
 #include "platform/french.h"
 #include "platform/recentfiles.h"
 #include "mainframe/keptdrawing.h"
@@ -17,11 +18,6 @@
 
 namespace
 {
-std::string FileSystemPath(const wxString& path)
-{
-    return std::string(path.fn_str());
-}
-
 // A name typed with no extension gets the filter's, as the toolkit's save
 // dialogs do on other systems, so that the open chooser lists the file; a
 // name with another extension is kept as typed.

@@ -99,7 +99,7 @@ void SetView(const wxSize& size, const wxSize& device, double scale, int oversca
 // The GL draws in window pixels from the canvas's centre, y upwards (at the
 // opening view, the scene's own coordinates); shapes and outlines are cut
 // to the box.
-picture::View PictureView(const geometry::Box& box, const LineWidth& width, const canvasview::View& seen)
+picture::View CanvasPictureView(const geometry::Box& box, const LineWidth& width, const canvasview::View& seen)
 {
     picture::View view;
     view.centre = seen.Centre();
@@ -262,7 +262,7 @@ void GLPainter::Paint(const drawing::Drawing& drawing, const CanvasOverlays& ove
     SetView(size, device, scale, overscan);
 
     const geometry::Box box = ClipBox(size, overscan);
-    picture::Compose(drawing, PictureView(box, width, view), shown);
+    picture::Compose(drawing, CanvasPictureView(box, width, view), shown);
     PaintPicture(shown, width);
     for (const editing::Mark& mark : editing::EdgeMarks(drawing, view, size.x, size.y, width.Widest() / view.Zoom()))
         DrawMark(mark.at, mark.towards, width);

@@ -17,6 +17,7 @@
 #include "export/render.h"
 #include "filemessages/filemessages.h"
 #include "mainframe/mainframe.h"
+#include "platform/filesystempath.h"
 #include "platform/french.h"
 #include "safefile/safefile.h"
 
@@ -66,11 +67,6 @@ std::string PictureNotMade(const std::string& path, int status)
         return filemessages::SaveRefusal(path, {safefile::Problem::Other, ENOMEM});
     return filemessages::SaveRefusal(path, safefile::Problem::NoProblem) + ' ' +
            filemessages::PictureLibraryFailed(status, exportimage::CairoSaid(status));
-}
-
-std::string FileSystemPath(const wxString& path)
-{
-    return std::string(path.fn_str());
 }
 } // namespace
 

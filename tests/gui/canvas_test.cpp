@@ -12,13 +12,6 @@
 #include "mainframe/mainframe.h"
 #include "openglcanvas/openglcanvas.h"
 
-namespace
-{
-const wxColour kBackground(50, 50, 200);
-const wxColour kBlack(0, 0, 0);
-
-} // namespace
-
 class CanvasTest : public MainFrameTest
 {
 protected:

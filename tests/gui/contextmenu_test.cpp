@@ -21,8 +21,6 @@
 
 namespace
 {
-const wxColour kRed(255, 0, 0);
-const wxColour kGreen(0, 255, 0);
 const wxColour kBlue(0, 0, 255);
 const wxColour kYellow(255, 255, 0);
 } // namespace

@@ -28,15 +28,9 @@ namespace
 {
 using Corners = std::array<wxPoint, 3>;
 
-const wxColour kRed(220, 30, 30);
-const wxColour kGreen(30, 160, 60);
+const wxColour kDarkRed(220, 30, 30);
+const wxColour kDarkGreen(30, 160, 60);
 
-struct Key
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-    int times = 1;
-};
 
 class EditTest : public MainFrameTest
 {
@@ -48,8 +42,8 @@ protected:
         frame->SetClientSize(400, 300);
         ASSERT_TRUE(WaitFor([&] { return Canvas().GetClientSize() == wxSize(400, 300); }));
         // The green triangle lies over the red one's right corner.
-        AppendTriangle(*frame, {-150, -100}, {-50, -100}, {-100, 0}, kRed, "rouge", 3);
-        AppendTriangle(*frame, {-60, -110}, {40, -110}, {-10, -10}, kGreen, "vert", 5);
+        AppendTriangle(*frame, {-150, -100}, {-50, -100}, {-100, 0}, kDarkRed, "rouge", 3);
+        AppendTriangle(*frame, {-60, -110}, {40, -110}, {-10, -10}, kDarkGreen, "vert", 5);
         frame->MiseAJour();
         frame->DrawingChanged();
         frame->Actualiser();
@@ -94,12 +88,9 @@ protected:
         return path;
     }
 
-    void Keys(const std::vector<Key>& keys)
+    void Keys(const std::vector<RepeatedKey>& keys)
     {
-        std::vector<Keystroke> presses;
-        for (const Key& key : keys)
-            presses.insert(presses.end(), key.times, Keystroke{key.code, key.modifiers});
-        ASSERT_TRUE(PressKeys(Canvas(), presses)) << "a key was not typed, or never handled";
+        ASSERT_TRUE(PressKeys(Canvas(), Keystrokes(keys))) << "a key was not typed, or never handled";
     }
 
     // The drawing as it was set up, with one triangle's corners changed.
@@ -128,7 +119,7 @@ TEST_F(EditTest, ADragOfTheInsideMovesTheTriangleByThePointersDistance)
 {
     Drag(Path({-10, -50}, {20, 30}, 8));
     EXPECT_EQ(frame->GetDrawing(), With(1, {{{-30, -30}, {70, -30}, {20, 70}}}));
-    EXPECT_TRUE(ColourNear(SceneColour(*frame, 20, 40), kGreen)) << "where it went";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 20, 40), kDarkGreen)) << "where it went";
     EXPECT_TRUE(ColourNear(SceneColour(*frame, -10, -60), frame->GetBgColor())) << "where it was";
 }
 
@@ -188,7 +179,7 @@ TEST_F(EditTest, EscapeOrALostCaptureMidDragPutsTheTriangleBack)
         PointerAt({10, -40});
         PointerAt({30, -30});
         // It follows on screen; the drawing itself waits for the release.
-        EXPECT_TRUE(ColourNear(SceneColour(*frame, 30, -20), kGreen)) << "shown where the pointer took it";
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, 30, -20), kDarkGreen)) << "shown where the pointer took it";
         EXPECT_TRUE(ColourNear(SceneColour(*frame, -40, -105), frame->GetBgColor())) << "gone from where it was";
         ASSERT_EQ(frame->GetDrawing(), before) << "a move under way is no change yet";
         if (escape)
@@ -204,7 +195,7 @@ TEST_F(EditTest, EscapeOrALostCaptureMidDragPutsTheTriangleBack)
             Canvas().GetEventHandler()->ProcessEvent(lost);
         }
         EXPECT_EQ(frame->GetDrawing(), before);
-        EXPECT_TRUE(ColourNear(SceneColour(*frame, -10, -80), kGreen)) << "shown back";
+        EXPECT_TRUE(ColourNear(SceneColour(*frame, -10, -80), kDarkGreen)) << "shown back";
         PointerAt({50, -20});
         Button(false);
         EXPECT_EQ(frame->GetDrawing(), before);
@@ -338,7 +329,7 @@ TEST_F(EditTest, ACommandPutsAPickedTriangleDownFirst)
 TEST_F(EditTest, MovesStopAtTheEdgeOfTheFilesRange)
 {
     frame->SetDrawing(drawing::Drawing{});
-    AppendTriangle(*frame, {INT_MAX - 25, 0}, {INT_MAX - 5, 0}, {INT_MAX - 15, 10}, kRed, "loin");
+    AppendTriangle(*frame, {INT_MAX - 25, 0}, {INT_MAX - 5, 0}, {INT_MAX - 15, 10}, kDarkRed, "loin");
     frame->MiseAJour();
     frame->DrawingChanged();
     Keys({{'s'}, {WXK_RIGHT, wxMOD_SHIFT}, {WXK_RETURN}});
@@ -380,9 +371,9 @@ TEST_F(EditTest, TheSavedFileAndItsPictureHoldTheNewCorners)
     const auto at = [&](int x, int y) {
         return Rgb{picture.GetRed(x + 200, 150 - y), picture.GetGreen(x + 200, 150 - y), picture.GetBlue(x + 200, 150 - y)};
     };
-    EXPECT_TRUE(ColourNear(at(90, 40), kGreen)) << "where the green one went";
+    EXPECT_TRUE(ColourNear(at(90, 40), kDarkGreen)) << "where the green one went";
     EXPECT_TRUE(ColourNear(at(-10, -60), frame->GetBgColor())) << "where it was";
-    EXPECT_TRUE(ColourNear(at(-150, -100), kRed)) << "the red one covers its corner's old place";
+    EXPECT_TRUE(ColourNear(at(-150, -100), kDarkRed)) << "the red one covers its corner's old place";
 }
 
 // A move under way is a preview: the drawing changes once, when it is put
@@ -411,7 +402,7 @@ TEST_F(EditTest, AMoveUnderWayIsNoPartOfTheDrawingUntilItIsPutDown)
     Keys({{'s'}, {WXK_RIGHT}, {'s'}, {WXK_RIGHT, wxMOD_SHIFT}});
     const drawing::Drawing first = With(0, {{{-149, -100}, {-49, -100}, {-99, 0}}});
     EXPECT_EQ(frame->GetDrawing(), first) << "the second move is under way";
-    EXPECT_TRUE(ColourNear(SceneColour(*frame, 38, -100), kGreen)) << "and shown";
+    EXPECT_TRUE(ColourNear(SceneColour(*frame, 38, -100), kDarkGreen)) << "and shown";
     ASSERT_TRUE(WaitFor([&] { return !kept().triangles.empty(); })) << "no copy was kept";
     EXPECT_EQ(kept(), first);
 
@@ -428,7 +419,7 @@ TEST_F(EditTest, AMoveUnderWayIsNoPartOfTheDrawingUntilItIsPutDown)
 TEST_F(EditTest, ACornerIsTakenInAViewWiderThanTheRange)
 {
     frame->SetDrawing(drawing::Drawing{});
-    AppendTriangle(*frame, {-1200000000, -1000000000}, {1200000000, -1000000000}, {0, 1000000000}, kRed, "large");
+    AppendTriangle(*frame, {-1200000000, -1000000000}, {1200000000, -1000000000}, {0, 1000000000}, kDarkRed, "large");
     frame->MiseAJour();
     frame->DrawingChanged();
     Keys({{'0', wxMOD_CONTROL}});
@@ -450,7 +441,7 @@ TEST_F(EditTest, ACornerIsTakenInAViewWiderThanTheRange)
 TEST_F(EditTest, TheCrossStopsAtTheEndOfTheRange)
 {
     frame->SetDrawing(drawing::Drawing{});
-    AppendTriangle(*frame, {INT_MAX - 60, 0}, {INT_MAX, 0}, {INT_MAX - 30, 40}, kRed, "bord");
+    AppendTriangle(*frame, {INT_MAX - 60, 0}, {INT_MAX, 0}, {INT_MAX - 30, 40}, kDarkRed, "bord");
     frame->MiseAJour();
     frame->DrawingChanged();
     Keys({{'0', wxMOD_CONTROL}, {'d', wxMOD_CONTROL}, {WXK_RIGHT, wxMOD_SHIFT, 12}, {WXK_SPACE}});

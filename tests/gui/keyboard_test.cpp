@@ -20,13 +20,6 @@
 
 namespace
 {
-// A key pressed `times` times in a row.
-struct Key
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-    int times = 1;
-};
 
 // Every pixel of the canvas as the last repaint drew it, bottom row first.
 std::vector<unsigned char> CanvasImage(CMainFrame& frame)
@@ -46,15 +39,12 @@ protected:
 
     // Real key presses, in order, to the focused canvas; returns once each
     // has been handled.
-    void Keys(const std::vector<Key>& keys)
+    void Keys(const std::vector<RepeatedKey>& keys)
     {
         frame->Raise();
         frame->GetCanvas()->SetFocus();
         ASSERT_TRUE(Settle()) << "the toolkit never settled after the canvas took the focus";
-        std::vector<Keystroke> presses;
-        for (const Key& key : keys)
-            presses.insert(presses.end(), key.times, Keystroke{key.code, key.modifiers});
-        ASSERT_TRUE(PressKeys(*frame->GetCanvas(), presses)) << "a key was not typed, or never handled";
+        ASSERT_TRUE(PressKeys(*frame->GetCanvas(), Keystrokes(keys))) << "a key was not typed, or never handled";
     }
 
     // What a key that opens a context menu opened: the menu, and the
@@ -66,7 +56,7 @@ protected:
     };
 
     // Presses the key and closes the menu that it opens with a real Escape.
-    Popup PopupFromKey(const Key& key)
+    Popup PopupFromKey(const RepeatedKey& key)
     {
         Popup popup;
         PopupWatch watch(*frame, [&](wxMenu& menu) {
@@ -266,8 +256,8 @@ TEST_F(KeyboardTest, MenuKeysOpenTheMenuAtTheCross)
     AppendTriangle(*frame, {-50, -50}, {50, -50}, {0, 50}, wxColour(0, 200, 0), "dessus");
     frame->MiseAJour();
     frame->Actualiser();
-    const Key keys[] = {{WXK_MENU}, {WXK_F10, wxMOD_SHIFT}};
-    for (const Key& key : keys)
+    const RepeatedKey keys[] = {{WXK_MENU}, {WXK_F10, wxMOD_SHIFT}};
+    for (const RepeatedKey& key : keys)
     {
         Popup popup = PopupFromKey(key);
         EXPECT_EQ(popup.menu, frame->GetMenuTri()) << key.code;
@@ -303,8 +293,8 @@ struct ShrinkCase
 {
     const char* name;
     int key;                // the key that places the corner
-    std::vector<Key> moves; // from the centre
-    wxPoint target;         // where they take the cross
+    std::vector<RepeatedKey> moves; // from the centre
+    wxPoint target;                 // where they take the cross
 };
 
 void PrintTo(const ShrinkCase& c, std::ostream* out)

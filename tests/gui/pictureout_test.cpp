@@ -48,7 +48,7 @@ const char kDrawing[] = "2\n20 120 60 \n\n"
                         "bleu\n-20 -80 130 -80 300 60 \n30 30 220 \n8 \n\n";
 
 // How a command is given: its menu item clicked, or its shortcut pressed.
-enum class Way
+enum class Through
 {
     Menu,
     Shortcut,
@@ -185,18 +185,18 @@ std::string PdfInfo(const fs::path& pdf, const fs::path& scratch, const std::str
 }
 
 // Gives the command the way asked, with real input.
-    void Give(Way way, int id, const Keystroke& shortcut)
+    void Give(Through way, int id, const Keystroke& shortcut)
     {
         frame->Raise();
         frame->GetCanvas()->SetFocus();
         ASSERT_TRUE(Settle());
-        if (way == Way::Menu)
+        if (way == Through::Menu)
             ASSERT_TRUE(ChooseMenuItem(*frame, id)) << "the menu item was not chosen";
         else
             ASSERT_TRUE(PressKeys(*frame->GetCanvas(), {shortcut})) << "the shortcut was not pressed";
     }
 
-    void Export(Way way) { Give(way, ID_EXPORT_IMAGE, {'E', wxMOD_CONTROL | wxMOD_SHIFT}); }
+    void Export(Through way) { Give(way, ID_EXPORT_IMAGE, {'E', wxMOD_CONTROL | wxMOD_SHIFT}); }
 
     // The folder's names but the drawing's.
     std::vector<std::string> OtherFiles(const fs::path& where) const
@@ -224,16 +224,16 @@ TEST_F(PictureOutTest, ExportWritesKavoruExportsPicture)
     const struct
     {
         const char* what;
-        Way way;
+        Through way;
         int type;          // chosen in the chooser; -1 leaves it as it is
         const char* typed; // the name typed
         const char* written;
     } cases[] = {
-        {"menu, PNG chosen", Way::Menu, 0, "image", "image.png"},
-        {"shortcut, SVG chosen", Way::Shortcut, 1, "vecteur", "vecteur.svg"},
-        {"menu, .svg typed with PNG chosen", Way::Menu, 0, "typee.svg", "typee.svg"},
-        {"shortcut, .PNG typed with SVG chosen", Way::Shortcut, 1, "MAJ.PNG", "MAJ.PNG"},
-        {"menu, another extension gets the type's", Way::Menu, 0, "dessin.tri", "dessin.tri.png"},
+        {"menu, PNG chosen", Through::Menu, 0, "image", "image.png"},
+        {"shortcut, SVG chosen", Through::Shortcut, 1, "vecteur", "vecteur.svg"},
+        {"menu, .svg typed with PNG chosen", Through::Menu, 0, "typee.svg", "typee.svg"},
+        {"shortcut, .PNG typed with SVG chosen", Through::Shortcut, 1, "MAJ.PNG", "MAJ.PNG"},
+        {"menu, another extension gets the type's", Through::Menu, 0, "dessin.tri", "dessin.tri.png"},
     };
     const std::string png = Reference("reference.png");
     const std::string svg = Reference("reference.svg");
@@ -252,7 +252,7 @@ TEST_F(PictureOutTest, ExportWritesKavoruExportsPicture)
 
     // A PDF too: one page of the picture's size, in points.
     const fs::path pdf = folder / "page.pdf";
-    wxTEST_DIALOG(Export(Way::Shortcut), ExpectPicture(pdf.string(), 2));
+    wxTEST_DIALOG(Export(Through::Shortcut), ExpectPicture(pdf.string(), 2));
     ASSERT_EQ(ReadFile(pdf).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(PdfInfo(pdf, scratch.Path(), "Pages"), "1");
     const Pixels reference = LoadPng(scratch / "reference.png");
@@ -273,13 +273,13 @@ TEST_F(PictureOutTest, ChooserStartsBesideTheDrawingThenWhereTheLastPictureWent)
     wxString shownName;
     const fs::path elsewhere = scratch / "ailleurs";
     fs::create_directory(elsewhere);
-    wxTEST_DIALOG(Export(Way::Menu),
+    wxTEST_DIALOG(Export(Through::Menu),
                   ExpectPicture((elsewhere / "a.svg").string(), -1, &shownFolder, &shownName));
     EXPECT_EQ(shownFolder, folder.string());
     EXPECT_EQ(shownName, "dessin.png");
     EXPECT_EQ(frame->GetCurPoint(), 0);
     EXPECT_FALSE(frame->IsDrawing());
-    wxTEST_DIALOG(Export(Way::Shortcut),
+    wxTEST_DIALOG(Export(Through::Shortcut),
                   InspectFile([&](wxFileDialog& dialog) {
                       WaitFor([&] { return dialog.GetDirectory() == elsewhere.string(); });
                       shownFolder = dialog.GetDirectory();
@@ -296,10 +296,10 @@ TEST_F(PictureOutTest, ReplacingAPictureTheChooserDidNotAskAboutIsAsked)
 {
     const fs::path existing = folder / "vieux.png";
     ASSERT_TRUE(WriteFile(existing, "ancien"));
-    wxTEST_DIALOG(Export(Way::Menu), ExpectPicture((folder / "vieux").string(), 0),
+    wxTEST_DIALOG(Export(Through::Menu), ExpectPicture((folder / "vieux").string(), 0),
                   wxExpectModal<wxMessageDialog>(wxID_NO).Describe("the question about vieux.png"));
     EXPECT_EQ(ReadFile(existing), "ancien");
-    wxTEST_DIALOG(Export(Way::Menu), ExpectPicture((folder / "vieux").string(), 0),
+    wxTEST_DIALOG(Export(Through::Menu), ExpectPicture((folder / "vieux").string(), 0),
                   wxExpectModal<wxMessageDialog>(wxID_YES).Describe("the question about vieux.png"));
     EXPECT_EQ(ReadFile(existing), Reference("reference.png"));
 }
@@ -336,7 +336,7 @@ TEST_F(PictureOutTest, RefusedExportsSayWhyAndLeaveNothing)
     {
         SCOPED_TRACE(c.what);
         const wxString text = wxString::FromUTF8(filemessages::SaveRefusal(c.path.string(), c.problem));
-        wxTEST_DIALOG(Export(Way::Shortcut), ExpectPicture(c.path.string(), 0, nullptr, nullptr, c.meanwhile),
+        wxTEST_DIALOG(Export(Through::Shortcut), ExpectPicture(c.path.string(), 0, nullptr, nullptr, c.meanwhile),
                       ExpectFileError(text));
         user.reset();
         EXPECT_EQ(ReadFile(drawing), kDrawing);
@@ -354,7 +354,7 @@ TEST_F(PictureOutTest, AfterASaveTheSavedFileIsTheDrawing)
     ASSERT_EQ(ReadFile(saved), kDrawing);
     wxString shownFolder;
     wxString shownName;
-    wxTEST_DIALOG(Export(Way::Shortcut), InspectFile([&](wxFileDialog& dialog) {
+    wxTEST_DIALOG(Export(Through::Shortcut), InspectFile([&](wxFileDialog& dialog) {
                       WaitFor([&] { return dialog.GetDirectory() == scratch.Path().string(); });
                       shownFolder = dialog.GetDirectory();
                       shownName = dialog.GetFilename();
@@ -363,7 +363,7 @@ TEST_F(PictureOutTest, AfterASaveTheSavedFileIsTheDrawing)
     EXPECT_EQ(shownName, "copie.png");
     const fs::path link = folder / "copie.png";
     fs::create_symlink(saved, link);
-    wxTEST_DIALOG(Export(Way::Menu), ExpectPicture(link.string(), 0),
+    wxTEST_DIALOG(Export(Through::Menu), ExpectPicture(link.string(), 0),
                   ExpectFileError(wxString::FromUTF8(
                       filemessages::SaveRefusal(link.string(), safefile::Problem::SameAsSource))));
     EXPECT_EQ(ReadFile(saved), kDrawing);
@@ -395,7 +395,7 @@ TEST_F(PictureOutTest, AnExportOntoAFullFileSystemIsRefused)
     }
     const fs::path target = small / "image.png";
     const wxString text = wxString::FromUTF8(filemessages::SaveRefusal(target.string(), safefile::Problem::DiskFull));
-    wxTEST_DIALOG(Export(Way::Menu), ExpectPicture(target.string(), 0), ExpectFileError(text));
+    wxTEST_DIALOG(Export(Through::Menu), ExpectPicture(target.string(), 0), ExpectFileError(text));
     EXPECT_EQ(OtherFiles(small), std::vector<std::string>{"plein"});
 }
 
@@ -570,9 +570,9 @@ TEST_F(PictureOutTest, PrintToAFileShowsThePictureFittedAndCentred)
     const double x0 = left + (areaW - width * scale) / 2;
     const double y0 = top + (areaH - height * scale) / 2;
 
-    for (Way way : {Way::Menu, Way::Shortcut})
+    for (Through way : {Through::Menu, Through::Shortcut})
     {
-        SCOPED_TRACE(way == Way::Menu ? "menu" : "shortcut");
+        SCOPED_TRACE(way == Through::Menu ? "menu" : "shortcut");
         // The file printer proposes the drawing's name beside it.
         const fs::path pdf = folder / "dessin.pdf";
         fs::remove(pdf);

@@ -23,11 +23,6 @@
 
 namespace
 {
-const wxColour kBackground(50, 50, 200);
-const wxColour kRed(255, 0, 0);
-const wxColour kGreen(0, 255, 0);
-const wxColour kBlack(0, 0, 0);
-
 // Every pixel of the canvas as the last repaint drew it, bottom row first.
 std::vector<unsigned char> CanvasPixels(CMainFrame& frame)
 {

@@ -15,9 +15,6 @@
 
 namespace dialogtest
 {
-inline const wxColour kBackground(50, 50, 200);
-inline const wxColour kBlack(0, 0, 0);
-
 // The three ways the user leaves a dialog, each for real.
 enum class Way
 {
@@ -79,6 +76,6 @@ protected:
         ReleaseAt(*frame, {{-100, 0}});
         const wxPoint pointer = SceneToPixel(*frame, 100, 0);
         SendCanvasMouse(*frame, wxEVT_MOTION, pointer.x, pointer.y);
-        ASSERT_TRUE(ColourNear(SceneColour(*frame, 0, 0), dialogtest::kBlack)) << "construction segment shown";
+        ASSERT_TRUE(ColourNear(SceneColour(*frame, 0, 0), kBlack)) << "construction segment shown";
     }
 };

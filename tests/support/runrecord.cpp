@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#endif
+// The sanitizers' runtime, where the program has it: this code is built
+// once, without the sanitizers, for both builds, and finds it when linked.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace
 {
@@ -67,7 +67,6 @@ void RunRecord::Beat()
     lastBeat = Now();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 namespace
 {
 RunRecord* g_dyingRecord = nullptr;
@@ -82,12 +81,11 @@ void OnSanitizerDeath()
 
 void ReportOnSanitizerDeath(RunRecord& record)
 {
+    if (__sanitizer_set_death_callback == nullptr)
+        return;
     g_dyingRecord = &record;
     __sanitizer_set_death_callback(OnSanitizerDeath);
 }
-#else
-void ReportOnSanitizerDeath(RunRecord&) {}
-#endif
 
 Watchdog::Watchdog(RunRecord& record, int limitSeconds)
     : thread([this, &record, limitSeconds] { Watch(record, limitSeconds * 1000LL); })

@@ -12,6 +12,12 @@
 #include "mainframe/ids.h"
 #include "mainframe/mainframe.h"
 
+// The canvas's own background, and the colours the tests give triangles.
+inline const wxColour kBackground(50, 50, 200);
+inline const wxColour kBlack(0, 0, 0);
+inline const wxColour kRed(255, 0, 0);
+inline const wxColour kGreen(0, 255, 0);
+
 // Appends a finished triangle, as Open would, without repainting or
 // updating the command states.
 inline Triangle& AppendTriangle(CMainFrame& frame, const wxPoint& a, const wxPoint& b,

@@ -18,6 +18,23 @@ struct Keystroke
     int modifiers = wxMOD_NONE; // wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT
 };
 
+// A key pressed `times` times in a row.
+struct RepeatedKey
+{
+    int code;
+    int modifiers = wxMOD_NONE;
+    int times = 1;
+};
+
+// The keystrokes that `keys` stand for, in their order.
+inline std::vector<Keystroke> Keystrokes(const std::vector<RepeatedKey>& keys)
+{
+    std::vector<Keystroke> presses;
+    for (const RepeatedKey& key : keys)
+        presses.insert(presses.end(), key.times, Keystroke{key.code, key.modifiers});
+    return presses;
+}
+
 // Gives the keyboard to `window`'s top-level window, presses and releases
 // each key with its modifiers, and returns once each has been handled
 // (Settle). False if a key has no key on the server's keyboard, or the

@@ -25,8 +25,8 @@ using Ends = std::array<double, 4>;
 
 const geometry::Box kBox{-100.0, -100.0, 100.0, 100.0};
 
-TriangleData Triangle(drawing::Point a, drawing::Point b, drawing::Point c, Rgb colour = {1, 2, 3},
-                      int thickness = 2)
+TriangleData PaintedTriangle(drawing::Point a, drawing::Point b, drawing::Point c, Rgb colour = {1, 2, 3},
+                             int thickness = 2)
 {
     return {"t", {a, b, c}, colour, thickness};
 }
@@ -89,9 +89,9 @@ TEST(Picture, BackgroundThenEachTriangleInTableOrder)
 {
     Drawing drawing;
     drawing.background = {40, 40, 90};
-    drawing.triangles = {Triangle({-50, -50}, {50, -50}, {0, 50}, {200, 0, 0}, 1),
-                         Triangle({-10, 0}, {10, 0}, {0, 30}, {0, 200, 0}, 3),
-                         Triangle({60, 60}, {90, 60}, {60, 90}, {0, 0, 200}, 5)};
+    drawing.triangles = {PaintedTriangle({-50, -50}, {50, -50}, {0, 50}, {200, 0, 0}, 1),
+                         PaintedTriangle({-10, 0}, {10, 0}, {0, 30}, {0, 200, 0}, 3),
+                         PaintedTriangle({60, 60}, {90, 60}, {60, 90}, {0, 0, 200}, 5)};
 
     const picture::Picture shown = picture::Compose(drawing, CuttingView());
 
@@ -116,7 +116,7 @@ TEST(Picture, BackgroundThenEachTriangleInTableOrder)
 TEST(Picture, ViewPlacesScenePointsInThePaintersCoordinates)
 {
     Drawing drawing;
-    drawing.triangles = {Triangle({10, 20}, {20, 20}, {10, 30}, {1, 2, 3}, 3)};
+    drawing.triangles = {PaintedTriangle({10, 20}, {20, 20}, {10, 30}, {1, 2, 3}, 3)};
     struct Case
     {
         bool yDown;
@@ -142,7 +142,7 @@ TEST(Picture, ViewPlacesScenePointsInThePaintersCoordinates)
 TEST(Picture, TrianglePartlyOutsideIsCutToTheBox)
 {
     Drawing drawing;
-    drawing.triangles = {Triangle({0, 0}, {250, 0}, {0, 250})};
+    drawing.triangles = {PaintedTriangle({0, 0}, {250, 0}, {0, 250})};
 
     const picture::Shape shape = picture::Compose(drawing, CuttingView()).shapes.at(0);
 
@@ -165,8 +165,8 @@ TEST(Picture, TrianglePartlyOutsideIsCutToTheBox)
 TEST(Picture, HugeTriangleAroundTheBoxFillsExactlyTheBox)
 {
     Drawing drawing;
-    drawing.triangles = {Triangle({INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {0, INT_MAX}),
-                         Triangle({INT_MAX, INT_MIN}, {0, 0}, {-5, 5})};
+    drawing.triangles = {PaintedTriangle({INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {0, INT_MAX}),
+                         PaintedTriangle({INT_MAX, INT_MIN}, {0, 0}, {-5, 5})};
 
     const picture::Picture shown = picture::Compose(drawing, CuttingView());
 
@@ -185,8 +185,8 @@ TEST(Picture, HugeTriangleAroundTheBoxFillsExactlyTheBox)
 TEST(Picture, TriangleEntirelyOutsideLeavesNothingToPaint)
 {
     Drawing drawing;
-    drawing.triangles = {Triangle({500, 500}, {600, 500}, {550, 600}, {9, 9, 9}, 50),
-                         Triangle({-10, -10}, {10, -10}, {0, 10})};
+    drawing.triangles = {PaintedTriangle({500, 500}, {600, 500}, {550, 600}, {9, 9, 9}, 50),
+                         PaintedTriangle({-10, -10}, {10, -10}, {0, 10})};
 
     const picture::Picture cut = picture::Compose(drawing, CuttingView());
     ASSERT_EQ(cut.shapes.size(), 2u) << "one shape for each triangle, even one out of sight";
@@ -223,7 +223,7 @@ TEST(Picture, LineWidthRule)
 
         // The picture's outlines keep to it, in the painter's units.
         Drawing drawing;
-        drawing.triangles = {Triangle({0, 0}, {10, 0}, {0, 10}, {1, 2, 3}, c.thickness)};
+        drawing.triangles = {PaintedTriangle({0, 0}, {10, 0}, {0, 10}, {1, 2, 3}, c.thickness)};
         picture::View view = CuttingView(c.widest);
         view.scale = 3.0;
         EXPECT_EQ(picture::Compose(drawing, view).shapes.at(0).width, c.width * 3.0);
@@ -236,10 +236,10 @@ TEST(Picture, ComposingAgainReplacesTheEarlierPicture)
 {
     Drawing before;
     before.background = {1, 1, 1};
-    before.triangles = {Triangle({-50, -50}, {50, -50}, {0, 50}), Triangle({0, 0}, {10, 0}, {0, 10})};
+    before.triangles = {PaintedTriangle({-50, -50}, {50, -50}, {0, 50}), PaintedTriangle({0, 0}, {10, 0}, {0, 10})};
     Drawing after;
     after.background = {2, 2, 2};
-    after.triangles = {Triangle({500, 500}, {600, 500}, {550, 600}, {7, 7, 7}, 4)};
+    after.triangles = {PaintedTriangle({500, 500}, {600, 500}, {550, 600}, {7, 7, 7}, 4)};
 
     picture::Picture shown;
     picture::Compose(before, CuttingView(), shown);
